@@ -1,0 +1,160 @@
+#include "core/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace core {
+
+namespace {
+
+std::string reason(const fs::path& path, int err) { return path.string() + ": " + std::strerror(err); }
+
+// Closes on scope exit; the error of an explicit close() is the caller's to check.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() {
+        int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+bool write_all(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+// The file the data really lives in: a symlinked data file keeps its link, and the new
+// content replaces the file it points to.
+fs::path resolve_target(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec)) return path;
+    fs::path real = fs::weakly_canonical(path, ec);
+    return ec ? path : real;
+}
+
+// Created like any new file (mode 0666 less umask and default ACLs), under a name nobody else uses.
+int create_temp(const fs::path& target, fs::path& temp) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    const fs::path dir = target.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%012llx", (unsigned long long)(rng() & 0xffffffffffffULL));
+        temp = dir / ("." + target.filename().string() + suffix);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void sync_folder(const fs::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // the rename stands; only its durability is less certain
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> read_file(const fs::path& path) {
+    // O_NONBLOCK keeps a FIFO in the data file's place from hanging the start.
+    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (raw < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw ReadError(reason(path, errno));
+    }
+    Fd fd(raw);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) throw ReadError(reason(path, errno));
+    if (S_ISDIR(st.st_mode)) throw ReadError(reason(path, EISDIR));
+    if (!S_ISREG(st.st_mode)) throw ReadError(path.string() + ": not a regular file");
+
+    std::string out;
+    out.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw ReadError(reason(path, errno));
+        }
+        if (n == 0) break;
+        out.append(buf, size_t(n));
+    }
+    return out;
+}
+
+void write_file_atomic(const fs::path& path, std::string_view bytes) {
+    const fs::path target = resolve_target(path);
+    struct stat old {};
+    const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    fs::path temp;
+    int raw = create_temp(target, temp);
+    if (raw < 0) throw SaveError(reason(path, errno));
+    Fd fd(raw);
+
+    auto fail = [&](int err) {
+        if (fd.fd >= 0) ::close(fd.release());
+        ::unlink(temp.c_str());
+        throw SaveError(reason(path, err));
+    };
+
+    if (had_old && ::fchmod(fd.fd, old.st_mode & 07777) != 0) fail(errno);
+    if (!write_all(fd.fd, bytes)) fail(errno);
+    if (::fsync(fd.fd) != 0) fail(errno);
+    if (::close(fd.release()) != 0) fail(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+    sync_folder(target.parent_path());
+}
+
+fs::path move_aside(const fs::path& path, std::time_t now) {
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path.filename().string() + ".unreadable-" + stamp;
+
+    for (int n = 1; n < 10000; ++n) {
+        fs::path aside = path.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+        // Never replace an earlier set-aside file, even one that appears between check and rename.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            sync_folder(path.parent_path());
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) throw SaveError(reason(path, errno));
+        // The file system cannot refuse to replace: check first instead.
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), aside.c_str()) != 0) throw SaveError(reason(path, errno));
+        sync_folder(path.parent_path());
+        return aside;
+    }
+    throw SaveError(reason(path, EEXIST));
+}
+
+}  // namespace core

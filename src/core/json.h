@@ -1,0 +1,30 @@
+// JSON text reading and writing for Values.
+//
+// parse() accepts any RFC 8259 text: a number without fraction or exponent becomes an int
+// (of any size, kept exact), any other number a float; objects become maps in text order.
+// dump() writes the form of Python's json.dumps with default arguments: ", " and ": "
+// separators, ASCII only (\uXXXX escapes, surrogate pairs above U+FFFF), floats by the repr rule.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/value.h"
+
+namespace core::json {
+
+struct ParseError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Limits {
+    size_t max_depth = 256;
+};
+
+Value parse(std::string_view text, const Limits& limits = {});
+std::string dump(const Value& v);
+// One float in the JSON/repr form: 1500.0, 0.0001, 1e+16, 1.5e-05.
+std::string format_float(double d);
+
+}  // namespace core::json

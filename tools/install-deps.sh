@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the program needs to build and run (and with --test, what the tests need) from
+# Debian 12's packages.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libwxgtk3.2-dev libsimdjson-dev libssl-dev zlib1g-dev uuid-dev libcurl4-openssl-dev
+  libxlsxwriter-dev libcairo2-dev libfreetype-dev libfontconfig-dev libcanberra-dev
+  fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji tzdata
+)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+             xvfb xauth openbox x11-utils python3)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

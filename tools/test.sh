@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything and runs the whole suite: unit tests, GUI tests
+# under Xvfb, and a short bounded run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh --test
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build -LE gui --output-on-failure -j "$jobs"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build -L gui --output-on-failure -j "$jobs"
+
+# Fuzz targets need clang's coverage runtime: a second tree from the same sources.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_FUZZ=ON
+cmake --build build-fuzz -j "$jobs"
+seconds=${FUZZ_SECONDS:-30}
+for target in fuzz_pickle fuzz_record_json; do
+  corpus=$(mktemp -d)
+  cp fuzz/corpus/"${target#fuzz_}"/* "$corpus"/
+  echo "Fuzzing $target for ${seconds}s"
+  build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+  rm -rf "$corpus"
+done
+echo "Fuzzing finished without a crash"
