@@ -1,1 +1,399 @@
-// placeholder
+#include "core/json.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+namespace core::json {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+[[noreturn]] void fail(simdjson::error_code e) {
+    throw ParseError(std::string("invalid JSON: ") + simdjson::error_message(e));
+}
+
+[[noreturn]] void fail(const char* why) { throw ParseError(std::string("invalid JSON: ") + why); }
+
+template <class T, class R>
+T get_or_fail(R&& result) {
+    T out;
+    if (auto e = std::forward<R>(result).get(out)) fail(e);
+    return out;
+}
+
+// value::raw_json_token() gives a plain view, document::raw_json_token() a result.
+std::string_view token_of(std::string_view s) { return s; }
+std::string_view token_of(simdjson::simdjson_result<std::string_view> r) { return get_or_fail<std::string_view>(std::move(r)); }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Strict RFC 8259 number grammar; sets is_float when a fraction or exponent is present.
+bool valid_number(std::string_view t, bool& is_float) {
+    size_t i = 0, n = t.size();
+    is_float = false;
+    if (i < n && t[i] == '-') ++i;
+    if (i == n || !is_digit(t[i])) return false;
+    if (t[i] == '0') ++i;
+    else while (i < n && is_digit(t[i])) ++i;
+    if (i < n && t[i] == '.') {
+        is_float = true;
+        if (++i == n || !is_digit(t[i])) return false;
+        while (i < n && is_digit(t[i])) ++i;
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        is_float = true;
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+        if (i == n || !is_digit(t[i])) return false;
+        while (i < n && is_digit(t[i])) ++i;
+    }
+    return i == n;
+}
+
+// strtod in the "C" locale: the process locale may use a decimal comma.
+double c_strtod(const std::string& s) {
+    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return strtod_l(s.c_str(), nullptr, c_locale);
+}
+
+// Numbers simdjson does not hand over itself: integers beyond int64 (kept exact) and floats
+// beyond the double range (Python reads those as infinities, so do we).
+Value slow_number(std::string_view token) {
+    bool is_float;
+    if (!valid_number(token, is_float)) fail("bad number");
+    if (!is_float) return Value(BigInt::from_decimal(token));
+    return Value(c_strtod(std::string(token)));
+}
+
+// The on-demand reader, for texts with numbers the DOM parser refuses.
+struct Reader {
+    size_t max_depth;
+
+    template <class V>
+    Value number(V& v) {
+        od::number_type t = get_or_fail<od::number_type>(v.get_number_type());
+        if (t == od::number_type::signed_integer) {
+            int64_t i;
+            if (!v.get_int64().get(i)) return Value(i);
+        } else if (t == od::number_type::floating_point_number) {
+            double d;
+            if (!v.get_double().get(d)) return Value(d);
+        }
+        return slow_number(trim(token_of(v.raw_json_token())));
+    }
+
+    template <class V>
+    Value value(V& v, size_t depth) {
+        switch (get_or_fail<od::json_type>(v.type())) {
+        case od::json_type::array: {
+            if (depth >= max_depth) fail("nested too deeply");
+            od::array arr = get_or_fail<od::array>(v.get_array());
+            List items;
+            for (auto element : arr) {
+                od::value x = get_or_fail<od::value>(std::move(element));
+                items.push_back(value(x, depth + 1));
+            }
+            return Value::list(std::move(items));
+        }
+        case od::json_type::object: {
+            if (depth >= max_depth) fail("nested too deeply");
+            od::object obj = get_or_fail<od::object>(v.get_object());
+            Dict map;
+            for (auto element : obj) {
+                od::field f = get_or_fail<od::field>(std::move(element));
+                // The key lives in the parser's string buffer until the next document.
+                std::string_view key = get_or_fail<std::string_view>(f.unescaped_key());
+                od::value x = f.value();
+                map.set(key, value(x, depth + 1));
+            }
+            return Value::dict(std::move(map));
+        }
+        case od::json_type::number:
+            return number(v);
+        case od::json_type::string:
+            return Value(get_or_fail<std::string_view>(v.get_string()));
+        case od::json_type::boolean:
+            return Value(get_or_fail<bool>(v.get_bool()));
+        case od::json_type::null:
+            if (!get_or_fail<bool>(v.is_null())) fail("bad literal");
+            return Value();
+        }
+        fail("unknown value");
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// The DOM reader: its runtime-dispatched kernels are the fast path, about twice the speed of the
+// on-demand walk in a build for the baseline x86-64.
+struct DomReader {
+    size_t max_depth;
+
+    Value value(simdjson::dom::element e, size_t depth) {
+        using simdjson::dom::element_type;
+        switch (e.type()) {
+        case element_type::ARRAY: {
+            if (depth >= max_depth) fail("nested too deeply");
+            simdjson::dom::array arr = e.get_array().value_unsafe();
+            List items;
+            items.reserve(arr.size());
+            for (simdjson::dom::element x : arr) items.push_back(value(x, depth + 1));
+            return Value::list(std::move(items));
+        }
+        case element_type::OBJECT: {
+            if (depth >= max_depth) fail("nested too deeply");
+            simdjson::dom::object obj = e.get_object().value_unsafe();
+            Dict map;
+            for (simdjson::dom::key_value_pair kv : obj)
+                map.set(kv.key, value(kv.value, depth + 1));
+            return Value::dict(std::move(map));
+        }
+        case element_type::INT64: return Value(e.get_int64().value_unsafe());
+        case element_type::UINT64: {
+            char buf[24];
+            auto res = std::to_chars(buf, buf + sizeof buf, e.get_uint64().value_unsafe());
+            return Value(BigInt::from_decimal(std::string_view(buf, size_t(res.ptr - buf))));
+        }
+        case element_type::DOUBLE: return Value(e.get_double().value_unsafe());
+        case element_type::STRING: return Value(e.get_string().value_unsafe());
+        case element_type::BOOL: return Value(e.get_bool().value_unsafe());
+        case element_type::NULL_VALUE: return Value();
+        }
+        fail("unknown value");
+    }
+};
+
+}  // namespace
+
+Value parse(std::string_view text, const Limits& limits) {
+    // Fresh parsers each time: a kept one would hold about 6 bytes per byte of the largest text.
+    simdjson::padded_string padded(text);
+    {
+        simdjson::dom::parser parser;
+        if (auto e = parser.allocate(padded.size(), limits.max_depth + 2)) fail(e);
+        simdjson::dom::element root;
+        auto e = parser.parse(padded).get(root);
+        if (!e) return DomReader{limits.max_depth}.value(root, 0);
+        // The DOM parser refuses integers beyond 64 bits and floats beyond the double range;
+        // the on-demand API hands over their raw text.
+        if (e != simdjson::NUMBER_ERROR) fail(e);
+    }
+    od::parser parser;
+    if (auto e = parser.allocate(padded.size(), limits.max_depth + 2)) fail(e);
+    od::document doc = get_or_fail<od::document>(parser.iterate(padded));
+    // simdjson does not step past a root number it could not convert; such a text is only the
+    // number, so read it directly.
+    if (get_or_fail<od::json_type>(doc.type()) == od::json_type::number) return slow_number(trim(text));
+    Reader reader{limits.max_depth};
+    Value result = reader.value(doc, 0);
+    // Past the last token the location is out of bounds; anything else is trailing content.
+    const char* rest;
+    if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) fail("trailing content");
+    return result;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+void put_u16(std::string& out, unsigned unit) {
+    char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
+                   kHex[unit & 15]};
+    out.append(buf, 6);
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 for a byte that starts no valid
+// sequence. Encoded surrogates count as invalid: a lone \udXXX escape would make a file that no
+// strict reader (ours included) takes back.
+size_t decode_utf8(std::string_view s, size_t i, unsigned& cp) {
+    auto cont = [&](size_t k) { return i + k < s.size() && (uint8_t(s[i + k]) & 0xC0) == 0x80; };
+    uint8_t b = uint8_t(s[i]);
+    if (b >= 0xC2 && b <= 0xDF && cont(1)) {
+        cp = (b & 0x1Fu) << 6 | (uint8_t(s[i + 1]) & 0x3Fu);
+        return 2;
+    }
+    if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
+        cp = (b & 0x0Fu) << 12 | (uint8_t(s[i + 1]) & 0x3Fu) << 6 | (uint8_t(s[i + 2]) & 0x3Fu);
+        return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+    }
+    if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+        cp = (b & 0x07u) << 18 | (uint8_t(s[i + 1]) & 0x3Fu) << 12 | (uint8_t(s[i + 2]) & 0x3Fu) << 6 |
+             (uint8_t(s[i + 3]) & 0x3Fu);
+        return cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
+    }
+    return 0;
+}
+
+void put_string(std::string& out, std::string_view s) {
+    out.push_back('"');
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        size_t run = i;
+        while (run < n) {
+            char c = s[run];
+            if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') break;
+            ++run;
+        }
+        out.append(s.data() + i, run - i);
+        if ((i = run) == n) break;
+        uint8_t c = uint8_t(s[i]);
+        switch (c) {
+        case '"': out += "\\\""; ++i; continue;
+        case '\\': out += "\\\\"; ++i; continue;
+        case '\b': out += "\\b"; ++i; continue;
+        case '\f': out += "\\f"; ++i; continue;
+        case '\n': out += "\\n"; ++i; continue;
+        case '\r': out += "\\r"; ++i; continue;
+        case '\t': out += "\\t"; ++i; continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            put_u16(out, c);
+            ++i;
+            continue;
+        }
+        unsigned cp;
+        size_t len = decode_utf8(s, i, cp);
+        if (len == 0) {
+            // Not UTF-8: the replacement character keeps the output valid.
+            put_u16(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put_u16(out, 0xD800 + (cp >> 10));
+            put_u16(out, 0xDC00 + (cp & 0x3FF));
+        } else {
+            put_u16(out, cp);
+        }
+        i += len;
+    }
+    out.push_back('"');
+}
+
+void put_float(std::string& out, double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char sci[32];
+    auto res = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
+    std::string_view t(sci, size_t(res.ptr - sci));  // "-1.2345e+02": shortest round-trip digits
+    bool neg = t.front() == '-';
+    if (neg) t.remove_prefix(1);
+    size_t e_pos = t.find('e');
+    std::string_view mant = t.substr(0, e_pos);
+    int exp = 0;
+    std::from_chars(t.data() + e_pos + 1 + (t[e_pos + 1] == '+'), t.data() + t.size(), exp);
+    char digits[20];
+    size_t nd = 0;
+    for (char c : mant)
+        if (c != '.') digits[nd++] = c;
+
+    if (neg) out.push_back('-');
+    if (exp < -4 || exp >= 16) {
+        out.push_back(digits[0]);
+        if (nd > 1) {
+            out.push_back('.');
+            out.append(digits + 1, nd - 1);
+        }
+        char ebuf[8];
+        int ae = exp < 0 ? -exp : exp;
+        int len = std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp < 0 ? '-' : '+', ae);
+        out.append(ebuf, size_t(len));
+    } else if (exp < 0) {
+        out += "0.";
+        out.append(size_t(-exp - 1), '0');
+        out.append(digits, nd);
+    } else {
+        size_t int_len = size_t(exp) + 1;
+        if (nd <= int_len) {
+            out.append(digits, nd);
+            out.append(int_len - nd, '0');
+            out += ".0";
+        } else {
+            out.append(digits, int_len);
+            out.push_back('.');
+            out.append(digits + int_len, nd - int_len);
+        }
+    }
+}
+
+void put_value(std::string& out, const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::None: out += "null"; return;
+    case Value::Kind::Bool: out += v.as_bool() ? "true" : "false"; return;
+    case Value::Kind::Int:
+        if (v.is_big_int()) {
+            out += v.as_big().to_decimal();
+        } else {
+            char buf[24];
+            auto res = std::to_chars(buf, buf + sizeof buf, v.as_int());
+            out.append(buf, size_t(res.ptr - buf));
+        }
+        return;
+    case Value::Kind::Float: put_float(out, v.as_float()); return;
+    case Value::Kind::Str: put_string(out, v.as_str()); return;
+    case Value::Kind::List:
+    case Value::Kind::Tuple: {
+        out.push_back('[');
+        bool first = true;
+        for (const Value& x : v.items()) {
+            if (!first) out += ", ";
+            first = false;
+            put_value(out, x);
+        }
+        out.push_back(']');
+        return;
+    }
+    case Value::Kind::Dict: {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, x] : v.as_dict()) {
+            if (!first) out += ", ";
+            first = false;
+            put_string(out, key);
+            out += ": ";
+            put_value(out, x);
+        }
+        out.push_back('}');
+        return;
+    }
+    }
+}
+
+}  // namespace
+
+std::string dump(const Value& v) {
+    std::string out;
+    // A record is about 150 bytes; a guess that avoids most regrowth of large lists.
+    out.reserve(v.is_sequence() ? 64 + v.size() * 160 : 64);
+    put_value(out, v);
+    return out;
+}
+
+std::string format_float(double d) {
+    std::string out;
+    put_float(out, d);
+    return out;
+}
+
+}  // namespace core::json

@@ -1,1 +1,189 @@
-// placeholder
+#include "core/user_data.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include "core/constants.h"
+#include "core/files.h"
+#include "core/helpers.h"
+#include "core/pickle.h"
+#include "platform/data_protection.h"
+
+namespace core {
+
+namespace {
+
+constexpr std::string_view kTasksName = "tasks.t";
+constexpr std::string_view kSettingsName = "settings.t";
+
+void tell(const UserDataCallbacks& cb, const std::string& text) {
+    if (cb.tell_user) cb.tell_user(text);
+}
+
+enum class FileState { Absent, Loaded, Unreadable };
+
+struct Loaded {
+    FileState state;
+    Value value;
+};
+
+// An empty file counts as unreadable: it is what a save cut short by a crash leaves behind.
+Loaded load(const fs::path& path, bool (*fits)(const Value&)) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = read_file(path);
+    } catch (const ReadError&) {
+        return {FileState::Unreadable, {}};
+    }
+    if (!bytes) return {FileState::Absent, {}};
+    try {
+        if (!bytes->empty()) {
+            Value v = pickle::decode(*bytes);
+            if (fits(v)) return {FileState::Loaded, std::move(v)};
+        }
+    } catch (const std::exception&) {
+        // any decoder complaint means the same to the user
+    }
+    return {FileState::Unreadable, {}};
+}
+
+bool is_map(const Value& v) { return v.is_dict(); }
+
+bool is_task_list(const Value& v) {
+    if (!v.is_list()) return false;
+    return std::all_of(v.items().begin(), v.items().end(), [](const Value& row) { return row.is_list(); });
+}
+
+// Keeps the unreadable bytes under a new name and puts the empty value in place, so that later
+// saves go on as usual and the missing file does not bring back the first-use offer.
+void set_aside(const fs::path& path, const Value& empty, const std::string& what, const std::string& outcome,
+               const UserDataCallbacks& cb, std::time_t now) {
+    const std::string name = path.filename().string();
+    fs::path aside;
+    try {
+        aside = move_aside(path, now);
+    } catch (const SaveError& e) {
+        tell(cb, what + " " + name + " 无法读取，也无法另存（" + e.what() + "），" + outcome + "。");
+        return;
+    }
+    std::string text = what + " " + name + " 无法读取，已另存为 “" + aside.filename().string() + "”，" + outcome + "。";
+    try {
+        write_file_atomic(path, pickle::encode(empty));
+    } catch (const SaveError& e) {
+        text += "\n新的 " + name + " 无法写入：" + e.what();
+    }
+    tell(cb, text);
+}
+
+void restore_password(Dict& settings) {
+    Value* pw = settings.find("password");
+    if (!pw || !pw->is_str() || !platform::is_protected_text(pw->as_str())) return;
+    // A value sealed for another user or machine cannot be recovered; that account logs in again.
+    auto plain = platform::unprotect_text(pw->as_str());
+    *pw = plain ? Value(std::move(*plain)) : empty_text();
+}
+
+bool copy_sample(const fs::path& dir, const fs::path& tasks_path, const UserDataCallbacks& cb) {
+    const fs::path sample = dir / "resource" / kTasksName;
+    try {
+        auto bytes = read_file(sample);
+        if (!bytes) throw ReadError(sample.string() + ": " + std::strerror(ENOENT));
+        write_file_atomic(tasks_path, *bytes);
+        return true;
+    } catch (const std::runtime_error& e) {
+        tell(cb, std::string("无法引入示例任务（") + e.what() + "），任务列表将从空白开始。");
+        return false;
+    }
+}
+
+bool is_sample_uuid(const Value& v) {
+    return v.is_str() && std::find(C_SAMPLE_UUIDS.begin(), C_SAMPLE_UUIDS.end(), v.as_str()) != C_SAMPLE_UUIDS.end();
+}
+
+// The rules run over all 20 slots, also those a short row lacks, so that every loaded task has
+// an identity and a stamp at once; slots past the record's 20 are dropped.
+Value normalise_row(const Value& stored, bool sample_load, std::time_t now) {
+    Value row = Value::list(List(C_TASK_SLOTS, empty_text()));
+    List& slots = row.items();
+    const List& in = stored.items();
+    std::copy_n(in.begin(), std::min(in.size(), C_TASK_SLOTS), slots.begin());
+
+    Value& status = slots[C_TASK_STATUS];
+    if (status.is_str() && status.as_str() == "待完成") status = Value(C_STATUS_TODO);
+    else if (status.is_str() && status.as_str() == "暂停顿") status = Value(C_STATUS_ON_HOLD);
+
+    Value& uuid = slots[C_UUID];
+    if (sample_load || is_empty_text(uuid) || is_sample_uuid(uuid)) uuid = Value(new_uuid4());
+
+    Value& updated = slots[C_UPDATED_TIME];
+    if (is_empty_text(updated)) updated = Value(static_cast<long long>(now));
+    return row;
+}
+
+Value settings_for_file(const Value& settings, const fs::path& path) {
+    if (!settings.is_dict()) return settings;
+    const Value* pw = settings.as_dict().find("password");
+    if (!pw || !pw->is_str() || pw->as_str().empty()) return settings;
+    Dict copy = settings.as_dict();
+    try {
+        copy.set("password", platform::protect_text(pw->as_str()));
+    } catch (const std::runtime_error& e) {
+        // Without a key the digest is not written at all rather than in the clear.
+        throw SaveError(path.string() + ": " + e.what());
+    }
+    return Value::dict(std::move(copy));
+}
+
+void save(const fs::path& path, const Value& v) {
+    std::string bytes;
+    try {
+        bytes = pickle::encode(v);
+    } catch (const std::exception& e) {
+        throw SaveError(path.string() + ": " + e.what());
+    }
+    write_file_atomic(path, bytes);
+}
+
+}  // namespace
+
+UserData ReloadUserData(const fs::path& dir, const UserDataCallbacks& cb, std::time_t now) {
+    UserData out{Value::dict(), Value::list()};
+
+    const fs::path settings_path = dir / kSettingsName;
+    Loaded settings = load(settings_path, is_map);
+    if (settings.state == FileState::Loaded) {
+        out.settings = settings.value;
+        restore_password(out.settings.as_dict());
+    } else if (settings.state == FileState::Unreadable) {
+        set_aside(settings_path, Value::dict(), "设置文件", "设置将恢复为默认值", cb, now);
+    }
+
+    const fs::path tasks_path = dir / kTasksName;
+    Loaded tasks = load(tasks_path, is_task_list);
+    bool sample_load = false;
+    if (tasks.state == FileState::Absent) {
+        if (cb.ask_first_use && cb.ask_first_use() && copy_sample(dir, tasks_path, cb)) {
+            sample_load = true;
+            tasks = load(tasks_path, is_task_list);
+        }
+        out.settings.as_dict().set("filter_name", C_FILTER_ALL);
+    }
+    if (tasks.state == FileState::Unreadable) {
+        set_aside(tasks_path, Value::list(), "任务文件", "任务列表将从空白开始", cb, now);
+    } else if (tasks.state == FileState::Loaded) {
+        for (const Value& row : tasks.value.items()) out.tasks.push_back(normalise_row(row, sample_load, now));
+    }
+    return out;
+}
+
+void WriteUserData(const fs::path& dir, const Value& tasks, const Value& settings) {
+    save(dir / kTasksName, tasks);
+    const fs::path settings_path = dir / kSettingsName;
+    save(settings_path, settings_for_file(settings, settings_path));
+}
+
+}  // namespace core

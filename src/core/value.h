@@ -61,8 +61,9 @@ public:
     Dict() = default;
     Dict(std::initializer_list<Entry> init);
 
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    // Defined after Value: clang instantiates the vector's members here, while Value is incomplete.
+    size_t size() const;
+    bool empty() const;
     bool contains(std::string_view key) const { return find_index(key) >= 0; }
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
@@ -73,7 +74,7 @@ public:
     Value& operator[](std::string_view key);
     void set(std::string_view key, Value v);
     bool erase(std::string_view key);
-    void reserve(size_t n) { entries_.reserve(n); }
+    void reserve(size_t n);
 
     const std::vector<Entry>& entries() const { return entries_; }
     auto begin() const { return entries_.begin(); }
@@ -193,5 +194,9 @@ bool is_empty_text(const Value& v);
 const Value& slot(const Value& row, size_t i);
 // Writes slot i, padding a shorter row with empty texts first.
 void set_slot(Value& row, size_t i, Value v);
+
+inline size_t Dict::size() const { return entries_.size(); }
+inline bool Dict::empty() const { return entries_.empty(); }
+inline void Dict::reserve(size_t n) { entries_.reserve(n); }
 
 }  // namespace core

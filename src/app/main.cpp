@@ -1,0 +1,101 @@
+// Program entry. Start-up runs in a fixed order that later steps rely on: the splash before the
+// single-instance check (a second start shows it briefly), the taskbar object before the main
+// window (its constructor already sets the overlay), the backup before any data file is loaded.
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include "app/background_threads.h"
+#include "app/main_frame.h"
+#include "app/splash.h"
+#include "app/ui_text.h"
+#include "core/backup.h"
+#include "core/constants.h"
+#include "core/helpers.h"
+#include "platform/session_end.h"
+#include "platform/taskbar_list.h"
+
+namespace {
+
+class OrvantaApp : public wxApp {
+public:
+    // Start-up runs in main(), step by step; the toolkit only needs to be up.
+    bool OnInit() override { return true; }
+};
+
+// The deferred initialisation: the process-wide objects that the main window and the workers use.
+// share_lock is a plain mutex of the core and exists from the start of the process.
+void later_import() { platform::tbm = platform::make_taskbar_list(); }
+
+// True when another instance of this user holds the name. The checker is kept in `checker` for the
+// whole run, so the name stays taken.
+bool another_instance_running(std::unique_ptr<wxSingleInstanceChecker>& checker) {
+    std::error_code ec;
+    if (std::filesystem::exists(core::data_path("NoSingleInstanceChecker.txt"), ec)) return false;
+    checker = std::make_unique<wxSingleInstanceChecker>();
+    // A lock file that cannot be made must not stop the start; the toolkit would show a box.
+    wxLogNull quiet;
+    if (!checker->Create(ui::text("Orvanta-") + wxGetUserId())) return false;
+    return checker->IsAnotherRunning();
+}
+
+void report(const char* what) { std::fprintf(stderr, "orvanta: %s\n", what); }
+
+// Everything between the toolkit's start and its clean-up. Returns the process's exit code.
+int run() {
+    wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
+    core::initialize();
+    ShowSplash();
+
+    std::unique_ptr<wxSingleInstanceChecker> checker;
+    if (another_instance_running(checker)) return 0;  // silently; the splash goes with the process
+
+    later_import();
+    for (const std::string& problem : core::backup_files(core::get_working_dir(), std::time(nullptr)))
+        report(problem.c_str());
+
+    auto* frame = new D0_MainFrame(nullptr, wxID_ANY, ui::text(core::C_TITLE), wxDEFAULT_FRAME_STYLE);
+    wxTheApp->SetTopWindow(frame);
+    platform::install_session_end();
+
+    int code = wxTheApp->OnRun();
+    platform::remove_session_end();
+    checker.reset();
+    // Sync workers and the delayed update check finish their files before the process ends.
+    background::join_all();
+    return code;
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(OrvantaApp);
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new OrvantaApp);
+    if (!wxEntryStart(argc, argv)) {
+        report("the display cannot be opened");
+        return 1;
+    }
+    int code = 1;
+    try {
+        code = run();
+    } catch (const std::exception& e) {
+        // Start-up shows no message of its own; the reason still goes somewhere.
+        std::fprintf(stderr, "orvanta: start-up failed: %s\n", e.what());
+    } catch (...) {
+        report("start-up failed");
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return code;
+}

@@ -1,0 +1,215 @@
+// The main window: it owns the program's data (settings, tasks, focus records, the running
+// period), its controls and its two timers for the whole run.
+//
+// One class, whose member functions live in the folder of the subsystem they belong to:
+//   src/app         state, controls, layout, sizing, refresh timer, close (main_frame_*.cpp),
+//                   tray (main_frame_tray.cpp)
+//   src/timer       focus periods and their tick
+//   src/tasklist    the task list, its actions, the note box and the task editor's opener
+//   src/records     time bar, summary, focus-record list
+//   src/cloud       sync start and collection
+//   src/report      export
+// The rules they run sit in window-free models beside them.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/icon.h>
+#include <wx/timer.h>
+
+#include "core/value.h"
+
+class wxBitmap;
+class wxBoxSizer;
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxGridBagSizer;
+class wxImageList;
+class wxListCtrl;
+class wxListEvent;
+class wxPanel;
+class wxStaticBitmap;
+class wxStaticText;
+class wxTextCtrl;
+
+class CustomTaskBarIcon;
+class D5_TomatoEditDialog;
+class TaskListCtrl;
+
+class D0_MainFrame : public wxFrame {
+public:
+    // style is accepted and not used: the frame always has the default style and a simple border.
+    D0_MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, long style);
+    ~D0_MainFrame() override;
+
+    // How a close runs: asking the user, or at the end of the session (no question, no dialog).
+    enum class CloseForm { ask, session_end };
+
+    // ---- Data (loaded during construction)
+    core::Value settings;     // map
+    core::Value tasks;        // list of task rows
+    core::Value tomatos;      // finished focus records, oldest first
+    core::Value curr_tomato;  // the running period, or the idle record
+    std::string curr_tomato_focus_on;
+    double last_time_sync_2_cloud = 0;
+    std::string show_hide = "hide_archived";
+    std::map<long, long> index_to_tasknum;  // task-list row -> position in tasks
+    std::vector<std::string> categories;
+
+    // ---- Window state
+    int screen_width = 0;     // display width the window was last sized for
+    double window_width = 0;  // chosen window width before truncation; dialogs size from it
+    bool shutdown = false;    // set once the end-of-session close has run
+    D5_TomatoEditDialog* dlg = nullptr;  // the working dialog while a period runs
+    CustomTaskBarIcon* tbIcon = nullptr;
+    wxIcon win_ico;
+    std::unique_ptr<wxImageList> il;  // the task list only borrows it
+    std::vector<int> percent_grey_icons;
+    std::vector<int> percent_pink_icons;
+    wxTimer TimerCount;
+    wxTimer TimerRefresh;
+
+    // ---- Controls (children of panel)
+    wxPanel* panel = nullptr;
+    wxButton* PanelBtnAddIdea = nullptr;
+    wxTextCtrl* PanelTxclFocusItem = nullptr;
+    wxComboBox* PanelTxtcMinues = nullptr;
+    wxButton* PanelBtnStart = nullptr;
+    wxButton* PanelBtnFiveMore = nullptr;
+    TaskListCtrl* PanelList = nullptr;
+    wxCheckBox* PanelSelectMode = nullptr;
+    wxStaticText* PanelLabTxt = nullptr;
+    wxCheckBox* PanelCompactMode = nullptr;
+    wxComboBox* PanelFilter = nullptr;
+    wxButton* PanelBtnConfig = nullptr;
+    wxButton* PanelBtnExport = nullptr;
+    wxButton* PanelBtnShowHide = nullptr;
+    wxStaticBitmap* PanelTimeRecordBar = nullptr;
+    long currentItem = -1;
+    // Focus-record list: only when show_focus_list was on at start.
+    wxListCtrl* PanelFocusList = nullptr;
+    std::map<long, core::Value> focus_list_index;  // row -> C_T_ID shown there
+    // Note area: only when show_task_preview_area was on at start.
+    wxCheckBox* PanelStickNote = nullptr;
+    wxTextCtrl* PanelTxtTodayNote = nullptr;
+    long tasknum_of_window_note = -1;
+    wxGridBagSizer* topSizer = nullptr;
+
+    bool has_focus_list() const { return PanelFocusList != nullptr; }
+    bool has_note_area() const { return PanelTxtTodayNote != nullptr; }
+
+    // ---- Seams for tests; the program keeps the defaults.
+    std::function<double()> clock;          // epoch seconds
+    std::function<int()> display_width;     // width of the primary display
+    inline static std::chrono::milliseconds update_check_delay{10000};
+
+    double now() const;  // epoch seconds from clock
+
+    // A setting's value, or none when the key is absent.
+    const core::Value& setting(std::string_view key) const;
+
+    // ---- Data files (src/app/main_frame_data.cpp)
+    void ReloadUserData();
+    void WriteUserData();  // throws core::SaveError
+    void TomatosLoad();
+    void TomatosWrite();   // throws core::SaveError
+    core::Value GetTodayFocusedTomatos() const;
+
+    // ---- Sizing (src/app/main_frame_sizing.cpp)
+    void SetWindowSize();
+    void OnWindowSizing(wxSizeEvent& evt);
+    void OnWindowIconize(wxIconizeEvent& evt);
+
+    // ---- Refresh timer (src/app/main_frame_refresh.cpp); the plain form is a direct call.
+    void OnWindowTimer(wxTimerEvent& evt);
+    void OnWindowTimer(int);
+
+    // ---- Closing (src/app/main_frame_close.cpp)
+    void OnWindowClose(wxCloseEvent& evt);
+    void OnWindowClose(CloseForm form);
+    void OnWindowEndSession(wxCloseEvent& evt);
+
+    // ---- Settings button (src/app/main_frame_controls.cpp)
+    void OnButtonSetting(wxCommandEvent& evt);
+
+    // ---- Tray (src/app/main_frame_tray.cpp)
+    void SetTaskBar();
+
+    // ---- Focus timer (src/timer)
+    void CountDownStart(const core::Value& task, bool is_tomato = true);
+    // At the end of a session no modal record dialog may open: session_end leaves it out.
+    void CountDownClose(bool session_end = false);
+    void OnTimerCountDown(wxTimerEvent& evt);
+    void OnTimerCountDown();
+    void OnButtonStartStop(wxCommandEvent& evt);
+    void OnButtonStartStop(int how);  // -1 starts a forward count
+    void OnButtonExtendRest(wxCommandEvent& evt);
+    void SetTargetFocusSec();
+    void OnChangeFocusText(wxCommandEvent& evt);
+    void OnChangeFocusText(int);
+    void UpdateIcon(long past, long target = 0);
+
+    // ---- Task list (src/tasklist)
+    void SortRefresh();
+    void ReloadFilter(std::optional<std::string> preferred = std::nullopt);
+    void ResetColumns();
+    void SetColumnWidth();
+    void WindowLoadNote();
+    void OnButtonAddIdea(wxCommandEvent& evt);
+    void OnButtonHideArchived(wxCommandEvent& evt);
+    void OnCheckBoxCompact(wxCommandEvent& evt);
+    void OnTaskList_ItemSelected(wxListEvent& evt);
+    void OnTaskList_ItemDeSelected(wxListEvent& evt);
+    void OnTaskList_RightClick(wxMouseEvent& evt);
+    void OnWindowChangeCategory(wxCommandEvent& evt);
+    void OnWindowItemsCheckable(wxCommandEvent& evt);
+    void OnWindowCheckStickNote(wxCommandEvent& evt);
+    void OnWindowTodayNoteChange(wxCommandEvent& evt);
+    // Task editor opener; returns the editor's result (wxID_OK, wxID_REMOVE or wxID_CANCEL).
+    int OnTaskList_DoubleClick(wxListEvent& evt);
+    int OnTaskList_DoubleClick(long row);
+
+    // ---- Focus record views (src/records)
+    wxBitmap DrawTimeRecordBar();
+    void RefreshTimeBar();
+    void GiveSummary();
+    void ResetFocusListColumns();
+    void FocusListSetColumnWidth();
+    void load_focus_list();
+    void OnFocusList_DoubleClick(wxListEvent& evt);
+    void OnDoubleClickRecordBar(wxMouseEvent& evt);
+
+    // ---- Cloud (src/cloud)
+    void CloudGoSync(bool watching_lock = false);
+    void CloudCheckInBoxTasks();
+
+    // ---- Report (src/report)
+    void OnButtonExport(wxCommandEvent& evt);
+
+private:
+    // The three stretches of the constructor.
+    void init_state();
+    void build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxSizer*& hbox3);
+    void layout_and_start(wxBoxSizer* hbox1, wxBoxSizer* hbox2, wxBoxSizer* hbox3);
+
+    void apply_saved_font();
+    void load_window_icon();
+    void bind_window_events();
+    void refresh(bool real_tick);
+    void set_timer_button_labels();
+    void push_sync_if_due();
+    void close_session_end();
+    bool save_or_quit_anyway();
+    void remove_tray_icon();
+    void end_open_modal_dialogs();
+    bool closing() const;  // destroyed and waiting for deletion
+};

@@ -1,0 +1,47 @@
+// The window's side of the data files: the core does the work, the window asks and tells.
+#include <ctime>
+
+#include <wx/msgdlg.h>
+
+#include "app/main_frame.h"
+#include "app/ui_text.h"
+#include "core/focus_store.h"
+#include "core/helpers.h"
+#include "core/user_data.h"
+
+namespace {
+
+void tell(wxWindow* parent, const std::string& message) {
+    wxMessageDialog box(parent, ui::text(message), ui::text("提示"), wxOK | wxICON_WARNING);
+    box.ShowModal();
+}
+
+}  // namespace
+
+void D0_MainFrame::ReloadUserData() {
+    core::UserDataCallbacks cb;
+    cb.ask_first_use = [this] {
+        wxMessageDialog ask(this,
+                            ui::text("这是您第一次使用岚禾·时光吗？是否需要引入示例任务帮助您理解岚禾·时光的功能？"),
+                            ui::text("新用户？"), wxYES_NO);
+        return ask.ShowModal() == wxID_YES;
+    };
+    cb.tell_user = [this](const std::string& message) { tell(this, message); };
+    core::UserData data = core::ReloadUserData(core::get_working_dir(), cb, static_cast<std::time_t>(now()));
+    settings = data.settings.is_dict() ? data.settings : core::Value::dict();
+    tasks = data.tasks.is_list() ? data.tasks : core::Value::list();
+}
+
+void D0_MainFrame::WriteUserData() { core::WriteUserData(core::get_working_dir(), tasks, settings); }
+
+void D0_MainFrame::TomatosLoad() {
+    tomatos = core::TomatosLoad(
+        core::get_working_dir(), [this](const std::string& message) { tell(this, message); },
+        static_cast<std::time_t>(now()));
+}
+
+void D0_MainFrame::TomatosWrite() { core::TomatosWrite(core::get_working_dir(), tomatos); }
+
+core::Value D0_MainFrame::GetTodayFocusedTomatos() const {
+    return core::GetTodayFocusedTomatos(tomatos, curr_tomato, now());
+}

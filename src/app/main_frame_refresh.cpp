@@ -1,0 +1,43 @@
+// The one-second refresh: labels, slow redraws, sync collection and push, release of tasks on
+// hold. The rules are in refresh_rules.h.
+#include <cmath>
+
+#include <wx/button.h>
+
+#include "app/main_frame.h"
+#include "app/refresh_rules.h"
+#include "app/ui_text.h"
+#include "core/constants.h"
+#include "core/task_rules.h"
+
+void D0_MainFrame::OnWindowTimer(wxTimerEvent&) { refresh(true); }
+
+void D0_MainFrame::OnWindowTimer(int) { refresh(false); }
+
+void D0_MainFrame::refresh(bool real_tick) {
+    const int64_t int_now = static_cast<int64_t>(std::trunc(now()));
+    const bool keep_sync = core::truthy(setting("keep_sync"));
+    const refresh::Steps steps = refresh::steps_for(int_now, real_tick, keep_sync);
+    if (steps.redraw) {
+        RefreshTimeBar();
+        SetWindowSize();
+        GiveSummary();
+    }
+    if (steps.collect_sync) CloudCheckInBoxTasks();
+    set_timer_button_labels();
+    if (keep_sync && refresh::sync_due(int_now, core::GetLastModifiedTime(tasks), last_time_sync_2_cloud))
+        CloudGoSync();
+    if (steps.release_on_hold && refresh::release_on_hold(tasks, int_now)) SortRefresh();
+}
+
+void D0_MainFrame::set_timer_button_labels() {
+    const refresh::ButtonLabels labels =
+        refresh::button_labels(refresh::phase_of(curr_tomato), core::C_SYMBOL_CLOCK);
+    // Writing only changed labels keeps an idle window from repainting every second.
+    if (labels.start) {
+        const wxString start = ui::text(*labels.start);
+        if (PanelBtnStart->GetLabel() != start) PanelBtnStart->SetLabel(start);
+    }
+    const wxString five_more = ui::text(labels.five_more);
+    if (PanelBtnFiveMore->GetLabel() != five_more) PanelBtnFiveMore->SetLabel(five_more);
+}

@@ -1,0 +1,82 @@
+#include "app/refresh_rules.h"
+
+#include <cmath>
+
+#include <wx/datetime.h>
+
+#include "core/constants.h"
+#include "core/helpers.h"
+
+namespace refresh {
+namespace {
+
+bool number_equals(const core::Value& v, double x) { return v.is_number() && v.to_double() == x; }
+
+// Whole seconds of a stored stamp, truncated toward zero and kept inside 64 bits.
+int64_t whole_seconds(const core::Value& v) {
+    if (v.is_int()) return v.as_int_clamped();
+    const double d = std::trunc(v.to_double());
+    if (!(d > -9.0e18)) return INT64_MIN / 2;
+    if (!(d < 9.0e18)) return INT64_MAX / 2;
+    return static_cast<int64_t>(d);
+}
+
+}  // namespace
+
+Phase phase_of(const core::Value& t) {
+    using namespace core;
+    if (slot(t, C_T_START).is_none()) return Phase::idle;
+    if (number_equals(slot(t, C_T_DURATION), -1)) return Phase::forward;
+    if (slot(t, C_T_END).is_none()) return Phase::focusing;
+    if (number_equals(slot(t, C_T_DURATION), 0)) return Phase::zero_target_over;
+    return Phase::rest;
+}
+
+ButtonLabels button_labels(Phase phase, std::string_view clock_symbol) {
+    const std::string forward = std::string("正向计时") + std::string(clock_symbol);
+    const std::string more = "多坚持5分钟";
+    switch (phase) {
+        case Phase::idle: return {std::nullopt, forward};
+        case Phase::forward: return {"停止", more};
+        case Phase::focusing: return {std::nullopt, more};
+        case Phase::zero_target_over: return {"停止", forward};
+        case Phase::rest: return {std::nullopt, more};
+    }
+    return {std::nullopt, forward};
+}
+
+Steps steps_for(int64_t int_now, bool real_tick, bool keep_sync) {
+    Steps s;
+    s.redraw = real_tick && core::floor_mod(int_now, 3) == 0;
+    s.collect_sync = real_tick && keep_sync;
+    s.release_on_hold = core::floor_mod(int_now, 10) == 0;
+    return s;
+}
+
+bool sync_due(int64_t int_now, const core::Value& newest_change, double last_sync) {
+    if (!newest_change.is_number() || !(newest_change.to_double() > last_sync)) return false;
+    const int64_t after = core::floor_mod(int_now - whole_seconds(newest_change), 100);
+    return after > 59 && after < 91 && after % 10 == 0;
+}
+
+bool release_on_hold(core::Value& tasks, int64_t now) {
+    using namespace core;
+    if (!tasks.is_sequence()) return false;
+    const wxDateTime current(static_cast<time_t>(now));
+    bool changed = false;
+    for (Value& task : tasks.items()) {
+        const Value& status = slot(task, C_TASK_STATUS);
+        if (!status.is_str() || status.as_str() != C_STATUS_ON_HOLD) continue;
+        const Value& resume = slot(task, C_PENDING_TO);
+        if (!resume.is_str() || resume.as_str().empty()) continue;
+        wxDateTime when;
+        if (!when.ParseISOCombined(wxString::FromUTF8(resume.as_str()), 'T')) continue;
+        if (!when.IsEarlierThan(current)) continue;
+        set_slot(task, C_TASK_STATUS, Value(C_STATUS_TODO));
+        set_slot(task, C_PENDING_TO, Value(""));
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace refresh

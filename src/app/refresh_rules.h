@@ -1,0 +1,42 @@
+// The rules of the main window's one-second refresh, on a clock the caller passes in
+// (window-free).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/value.h"
+
+namespace refresh {
+
+// The phase of the running record, tested in this order.
+enum class Phase { idle, forward, focusing, zero_target_over, rest };
+Phase phase_of(const core::Value& curr_tomato);
+
+struct ButtonLabels {
+    std::optional<std::string> start;  // nullopt: the start button keeps its label
+    std::string five_more;
+};
+ButtonLabels button_labels(Phase phase, std::string_view clock_symbol);
+
+// What one call does besides the labels. The slots follow the wall clock's whole seconds, so a
+// late tick that skips a second skips that second's work.
+struct Steps {
+    bool redraw = false;           // time bar, window size, summary: real ticks on multiples of 3
+    bool collect_sync = false;     // real ticks while keep_sync is on
+    bool release_on_hold = false;  // every call on multiples of 10
+};
+Steps steps_for(int64_t int_now, bool real_tick, bool keep_sync);
+
+// An unsynchronised change (newer than last_sync) is pushed 60, 70, 80 and 90 seconds after it,
+// and again every 100 seconds, until a later sync is collected.
+bool sync_due(int64_t int_now, const core::Value& newest_change, double last_sync);
+
+// Tasks on hold whose resume date-time (local, "YYYY-MM-DDTHH:MM:SS") lies strictly before now
+// go back to to-do with an empty resume date. No change stamp: the release is not a user's
+// change. Returns true when any task changed.
+bool release_on_hold(core::Value& tasks, int64_t now);
+
+}  // namespace refresh

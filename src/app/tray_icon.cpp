@@ -1,0 +1,54 @@
+#include "app/tray_icon.h"
+
+#include <cstdio>
+
+#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+
+#include "app/main_frame.h"
+#include "app/ui_text.h"
+#include "core/helpers.h"
+#include "platform/tray.h"
+
+wxString tray_tooltip() { return ui::text("岚禾·时光"); }
+
+CustomTaskBarIcon::CustomTaskBarIcon(D0_MainFrame* main_frame)
+    : CustomTaskBarIcon(main_frame, [main_frame] { return core::truthy(main_frame->setting("min2tray")); }) {}
+
+CustomTaskBarIcon::CustomTaskBarIcon(wxTopLevelWindow* window, std::function<bool()> min2tray)
+    : frame(window), min2tray_(std::move(min2tray)) {
+    wxString path = ui::text(core::get_resource_path("resource/favicon.ico").string());
+    wxBitmap bitmap;
+    {
+        wxLogNull quiet;  // a missing icon file leaves an empty tray slot, not an error box
+        bitmap.LoadFile(path, wxBITMAP_TYPE_ANY);
+    }
+    if (bitmap.IsOk()) win_ico.CopyFromBitmap(bitmap);
+    if (win_ico.IsOk())
+        SetIcon(win_ico, tray_tooltip());
+    else
+        std::fprintf(stderr, "orvanta: the tray icon picture %s cannot be read\n", path.utf8_str().data());
+    Bind(wxEVT_TASKBAR_LEFT_DOWN, &CustomTaskBarIcon::OnTaskBarLeftClick, this);
+}
+
+void CustomTaskBarIcon::OnTaskBarLeftClick(wxTaskBarIconEvent&) {
+    bool to_tray = min2tray_();
+    if (frame->IsIconized()) {
+        if (to_tray) frame->Show();
+        frame->Iconize(false);
+    } else {
+        frame->Iconize(true);
+        // Hidden without a tray host the window could never be reached again.
+        if (to_tray && platform::tray_available()) frame->Hide();
+    }
+}
+
+bool CustomTaskBarIcon::SetIcon(const wxIcon& icon, const wxString& tooltip) {
+    return wxTaskBarIcon::SetIcon(wxBitmapBundle::FromBitmap(icon), tooltip);
+}
+
+bool CustomTaskBarIcon::ShowBalloon(const wxString& title, const wxString& text, unsigned timeout_ms) {
+    return platform::show_notification(title, text, win_ico, static_cast<int>(timeout_ms));
+}

@@ -1,0 +1,133 @@
+// A main window built in a temporary working folder from prepared data files, with its own HOME,
+// and helpers for answering its dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "app/ui_text.h"
+#include "core/constants.h"
+#include "core/focus_store.h"
+#include "core/helpers.h"
+#include "core/user_data.h"
+
+namespace fs = std::filesystem;
+
+// What a message box showed, recorded by ExpectMessage.
+struct ShownMessage {
+    std::string message, caption;
+    long style = 0;
+};
+
+// Answers one wxMessageDialog with `answer` and records what it showed.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    ExpectMessage(int answer, ShownMessage* shown) : answer_(answer), shown_(shown) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        if (shown_) *shown_ = {ui::utf8(dlg->GetMessage()), ui::utf8(dlg->GetCaption()), dlg->GetMessageDialogStyle()};
+        return answer_;
+    }
+
+private:
+    int answer_;
+    ShownMessage* shown_;
+};
+
+// A dialog that no test expects fails the test and is answered with cancel, so it never blocks.
+class NoUnexpectedDialogs : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dlg) override {
+        ADD_FAILURE() << "unexpected dialog \"" << ui::utf8(dlg->GetTitle()) << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+inline core::Value make_task(const std::string& name, const std::string& status, const std::string& uuid,
+                             int64_t updated = 1700000000) {
+    core::Value t = core::Value::list();
+    for (size_t i = 0; i < core::C_TASK_SLOTS; ++i) t.push_back(core::Value(""));
+    core::set_slot(t, core::C_TASK_NAME, core::Value(name));
+    core::set_slot(t, core::C_TASK_STATUS, core::Value(status));
+    core::set_slot(t, core::C_IMPORTANCE, core::Value("7"));
+    core::set_slot(t, core::C_URGENCY, core::Value("2"));
+    core::set_slot(t, core::C_UUID, core::Value(uuid));
+    core::set_slot(t, core::C_UPDATED_TIME, core::Value(updated));
+    return t;
+}
+
+inline std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class FrameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvanta-frame-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "home");
+        setenv("HOME", (dir / "home").c_str(), 1);
+        core::set_working_dir(dir);
+        core::set_symbols_for_version(10, 0);
+        guard.Register();
+        tasks = core::Value::list({make_task("写周报", "待处理", "11111111-1111-4111-8111-111111111111"),
+                                   make_task("读论文", "暂搁置", "22222222-2222-4222-8222-222222222222")});
+        settings = core::Value::dict();
+    }
+
+    void TearDown() override {
+        if (frame && !wxTheApp->IsScheduledForDestruction(frame)) frame->Destroy();
+        flush();
+        frame = nullptr;
+        guard.Unregister();
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+
+    // Writes tasks.t and settings.t (and record.json when given) in the working folder.
+    void write_files(std::optional<core::Value> records = std::nullopt) {
+        core::WriteUserData(dir, tasks, settings);
+        if (records) core::TomatosWrite(dir, *records);
+    }
+
+    void set(const std::string& key, core::Value v) { settings.as_dict().set(key, std::move(v)); }
+
+    D0_MainFrame* build() {
+        frame = new D0_MainFrame(nullptr, wxID_ANY, ui::text(core::C_TITLE), 0);
+        return frame;
+    }
+
+    bool destroyed() const { return wxTheApp->IsScheduledForDestruction(frame); }
+
+    // Deletes windows scheduled for destruction.
+    static void flush() { wxTheApp->ProcessIdle(); }
+
+    core::Value load_tasks() const { return core::ReloadUserData(dir, {}, 0).tasks; }
+    core::Value load_settings() const { return core::ReloadUserData(dir, {}, 0).settings; }
+
+    fs::path dir;
+    core::Value tasks;
+    core::Value settings;
+    D0_MainFrame* frame = nullptr;
+    NoUnexpectedDialogs guard;
+};
