@@ -199,17 +199,44 @@ bool Dict::erase(std::string_view key) {
 
 // ---------------------------------------------------------------- Value
 
+struct Value::StrNode : Value::Node {
+    std::string s;
+};
+struct Value::BigNode : Value::Node {
+    BigInt b;
+};
+struct Value::ListNode : Value::Node {
+    List items;
+};
+struct Value::DictNode : Value::Node {
+    Dict map;
+};
+
 namespace {
 
-const std::shared_ptr<const std::string>& interned_empty() {
-    static const auto s = std::make_shared<const std::string>();
-    return s;
+[[noreturn]] void type_error(const Value& v, const char* wanted) {
+    throw std::logic_error(std::string("expected ") + wanted + ", got " + v.kind_name());
 }
 
-// One-character texts of U+0000..U+00FF are single instances, as in the reference runtime.
-const std::shared_ptr<const std::string>* interned_char(std::string_view s) {
-    static const auto table = [] {
-        std::array<std::shared_ptr<const std::string>, 256> t;
+}  // namespace
+
+// The empty text and the one-character texts of U+0000..U+00FF are single instances, as in the
+// reference runtime; they are made once and never freed.
+namespace {
+
+struct InternedTexts {
+    Value empty;
+    std::array<Value, 256> chars;
+};
+
+}  // namespace
+
+Value::Value(std::string_view s) : Value(std::string(s)) {}
+
+Value::Value(std::string&& s) : tag_(Tag::Str), i_(0) {
+    static const InternedTexts* interned = [] {
+        auto* t = new InternedTexts;
+        t->empty = adopt(Tag::Str, new StrNode);
         for (unsigned c = 0; c < 256; ++c) {
             std::string u;
             if (c < 0x80) {
@@ -218,79 +245,70 @@ const std::shared_ptr<const std::string>* interned_char(std::string_view s) {
                 u.push_back(char(0xC0 | (c >> 6)));
                 u.push_back(char(0x80 | (c & 0x3F)));
             }
-            t[c] = std::make_shared<const std::string>(std::move(u));
+            auto* node = new StrNode;
+            node->s = std::move(u);
+            t->chars[c] = adopt(Tag::Str, node);
         }
         return t;
     }();
-    if (s.size() == 1 && uint8_t(s[0]) < 0x80) return &table[uint8_t(s[0])];
-    if (s.size() == 2 && (uint8_t(s[0]) == 0xC2 || uint8_t(s[0]) == 0xC3) && (uint8_t(s[1]) & 0xC0) == 0x80)
-        return &table[((uint8_t(s[0]) & 0x1F) << 6) | (uint8_t(s[1]) & 0x3F)];
-    return nullptr;
-}
-
-[[noreturn]] void type_error(const Value& v, const char* wanted) {
-    throw std::logic_error(std::string("expected ") + wanted + ", got " + v.kind_name());
-}
-
-}  // namespace
-
-Value::Value(std::string_view s) {
+    const Value* shared = nullptr;
     if (s.empty()) {
-        v_ = interned_empty();
-    } else if (auto p = interned_char(s)) {
-        v_ = *p;
+        shared = &interned->empty;
+    } else if (s.size() == 1 && uint8_t(s[0]) < 0x80) {
+        shared = &interned->chars[uint8_t(s[0])];
+    } else if (s.size() == 2 && (uint8_t(s[0]) == 0xC2 || uint8_t(s[0]) == 0xC3) &&
+               (uint8_t(s[1]) & 0xC0) == 0x80) {
+        shared = &interned->chars[((uint8_t(s[0]) & 0x1F) << 6) | (uint8_t(s[1]) & 0x3F)];
+    }
+    if (shared) {
+        p_ = shared->p_;
+        retain();
+        return;
+    }
+    auto* node = new StrNode;
+    node->s = std::move(s);
+    p_ = node;
+}
+
+Value::Value(BigInt b) : tag_(Tag::Int), i_(0) {
+    if (b.fits_int64()) {
+        i_ = b.to_int64();
     } else {
-        v_ = std::make_shared<const std::string>(s);
+        auto* node = new BigNode;
+        node->b = std::move(b);
+        tag_ = Tag::Big;
+        p_ = node;
     }
 }
 
-Value::Value(std::string&& s) {
-    if (s.empty()) {
-        v_ = interned_empty();
-    } else if (auto p = interned_char(s)) {
-        v_ = *p;
-    } else {
-        v_ = std::make_shared<const std::string>(std::move(s));
+void Value::destroy() noexcept {
+    switch (tag_) {
+        case Tag::Big: delete static_cast<BigNode*>(p_); break;
+        case Tag::Str: delete static_cast<StrNode*>(p_); break;
+        case Tag::List:
+        case Tag::Tuple: delete static_cast<ListNode*>(p_); break;
+        case Tag::Dict: delete static_cast<DictNode*>(p_); break;
+        default: break;
     }
-}
-
-Value::Value(BigInt b) {
-    if (b.fits_int64())
-        v_ = b.to_int64();
-    else
-        v_ = std::make_shared<const BigInt>(std::move(b));
+    tag_ = Tag::None;
 }
 
 Value Value::list(List items) {
-    Value v;
-    v.v_ = std::make_shared<ListNode>(ListNode{std::move(items)});
-    return v;
+    auto* node = new ListNode;
+    node->items = std::move(items);
+    return adopt(Tag::List, node);
 }
 
 Value Value::tuple(List items) {
-    Value v;
-    v.v_ = std::make_shared<TupleNode>(TupleNode{std::move(items)});
-    return v;
+    auto* node = new ListNode;
+    node->items = std::move(items);
+    return adopt(Tag::Tuple, node);
 }
 
 Value Value::dict(Dict d) {
-    Value v;
-    v.v_ = std::make_shared<DictNode>(DictNode{std::move(d)});
-    return v;
-}
-
-Value::Kind Value::kind() const {
-    switch (v_.index()) {
-        case 0: return Kind::None;
-        case 1: return Kind::Bool;
-        case 2:
-        case 3: return Kind::Int;
-        case 4: return Kind::Float;
-        case 5: return Kind::Str;
-        case 6: return Kind::List;
-        case 7: return Kind::Tuple;
-        default: return Kind::Dict;
-    }
+    auto* node = new DictNode;
+    node->map = std::move(d);
+    return adopt(Tag::Dict, node);
 }
 
 const char* Value::kind_name() const {
@@ -308,69 +326,68 @@ const char* Value::kind_name() const {
 }
 
 bool Value::as_bool() const {
-    if (auto p = std::get_if<bool>(&v_)) return *p;
+    if (tag_ == Tag::Bool) return b_;
     type_error(*this, "bool");
 }
 
 int64_t Value::as_int() const {
-    if (auto p = std::get_if<int64_t>(&v_)) return *p;
-    if (is_big_int()) throw std::overflow_error("integer does not fit 64 bits");
+    if (tag_ == Tag::Int) return i_;
+    if (tag_ == Tag::Big) throw std::overflow_error("integer does not fit 64 bits");
     type_error(*this, "int");
 }
 
 int64_t Value::as_int_clamped(int64_t lo, int64_t hi) const {
     int64_t x;
-    if (auto p = std::get_if<int64_t>(&v_))
-        x = *p;
-    else if (auto b = std::get_if<BigPtr>(&v_))
-        x = (*b)->negative() ? INT64_MIN : INT64_MAX;
+    if (tag_ == Tag::Int)
+        x = i_;
+    else if (tag_ == Tag::Big)
+        x = static_cast<const BigNode*>(p_)->b.negative() ? INT64_MIN : INT64_MAX;
     else
         type_error(*this, "int");
     return std::clamp(x, lo, hi);
 }
 
 const BigInt& Value::as_big() const {
-    if (auto p = std::get_if<BigPtr>(&v_)) return **p;
+    if (tag_ == Tag::Big) return static_cast<const BigNode*>(p_)->b;
     type_error(*this, "big int");
 }
 
 BigInt Value::to_big() const {
-    if (auto p = std::get_if<int64_t>(&v_)) return BigInt(*p);
+    if (tag_ == Tag::Int) return BigInt(i_);
     return as_big();
 }
 
 double Value::as_float() const {
-    if (auto p = std::get_if<double>(&v_)) return *p;
+    if (tag_ == Tag::Float) return f_;
     type_error(*this, "float");
 }
 
 double Value::to_double() const {
-    if (auto p = std::get_if<double>(&v_)) return *p;
-    if (auto p = std::get_if<int64_t>(&v_)) return double(*p);
-    if (auto p = std::get_if<BigPtr>(&v_)) return (*p)->to_double();
+    if (tag_ == Tag::Float) return f_;
+    if (tag_ == Tag::Int) return double(i_);
+    if (tag_ == Tag::Big) return static_cast<const BigNode*>(p_)->b.to_double();
     type_error(*this, "number");
 }
 
 const std::string& Value::as_str() const {
-    if (auto p = std::get_if<StrPtr>(&v_)) return **p;
+    if (tag_ == Tag::Str) return static_cast<const StrNode*>(p_)->s;
     type_error(*this, "text");
 }
 
 List& Value::list_items() {
-    if (auto p = std::get_if<ListPtr>(&v_)) return (*p)->items;
+    if (tag_ == Tag::List) return static_cast<ListNode*>(p_)->items;
     type_error(*this, "list");
 }
 
 List& Value::items() {
-    if (auto p = std::get_if<ListPtr>(&v_)) return (*p)->items;
-    if (auto p = std::get_if<TuplePtr>(&v_)) return (*p)->items;
+    if (tag_ == Tag::List || tag_ == Tag::Tuple) return static_cast<ListNode*>(p_)->items;
     type_error(*this, "list or tuple");
 }
 
 const List& Value::items() const { return const_cast<Value*>(this)->items(); }
 
 Dict& Value::as_dict() {
-    if (auto p = std::get_if<DictPtr>(&v_)) return (*p)->map;
+    if (tag_ == Tag::Dict) return static_cast<DictNode*>(p_)->map;
     type_error(*this, "map");
 }
 
@@ -383,17 +400,6 @@ size_t Value::size() const {
         case Kind::Dict: return as_dict().size();
         case Kind::Str: return as_str().size();
         default: type_error(*this, "sized value");
-    }
-}
-
-const void* Value::identity() const {
-    switch (v_.index()) {
-        case 3: return std::get<BigPtr>(v_).get();
-        case 5: return std::get<StrPtr>(v_).get();
-        case 6: return std::get<ListPtr>(v_).get();
-        case 7: return std::get<TuplePtr>(v_).get();
-        case 8: return std::get<DictPtr>(v_).get();
-        default: return nullptr;
     }
 }
 
@@ -557,7 +563,7 @@ bool truthy(const Value& v) {
 }
 
 const Value& empty_text() {
-    static const Value v{std::string_view{}};
+    static const Value v{std::string()};
     return v;
 }
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <variant>
+#include <atomic>
 #include <vector>
 
 namespace core {
@@ -94,19 +94,39 @@ class Value {
 public:
     enum class Kind : uint8_t { None, Bool, Int, Float, Str, List, Tuple, Dict };
 
-    Value() = default;  // none
-    Value(std::nullptr_t) {}
-    Value(bool b) : v_(b) {}
-    Value(int i) : v_(int64_t{i}) {}
-    Value(long i) : v_(int64_t{i}) {}
-    Value(long long i) : v_(int64_t(i)) {}
-    Value(unsigned i) : v_(int64_t{i}) {}
-    Value(double f) : v_(f) {}
+    Value() noexcept : tag_(Tag::None), i_(0) {}
+    Value(std::nullptr_t) noexcept : Value() {}
+    Value(bool b) noexcept : tag_(Tag::Bool), i_(0) { b_ = b; }
+    Value(int i) noexcept : tag_(Tag::Int), i_(i) {}
+    Value(long i) noexcept : tag_(Tag::Int), i_(i) {}
+    Value(long long i) noexcept : tag_(Tag::Int), i_(int64_t(i)) {}
+    Value(unsigned i) noexcept : tag_(Tag::Int), i_(i) {}
+    Value(double f) noexcept : tag_(Tag::Float), f_(f) {}
     Value(const char* s) : Value(std::string_view(s)) {}
     Value(std::string_view s);
     Value(const std::string& s) : Value(std::string_view(s)) {}
     Value(std::string&& s);
     Value(BigInt b);
+
+    Value(const Value& o) noexcept : tag_(o.tag_), i_(o.i_) { retain(); }
+    Value(Value&& o) noexcept : tag_(o.tag_), i_(o.i_) { o.tag_ = Tag::None; }
+    Value& operator=(const Value& o) noexcept {
+        o.retain();
+        release();
+        tag_ = o.tag_;
+        i_ = o.i_;
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            release();
+            tag_ = o.tag_;
+            i_ = o.i_;
+            o.tag_ = Tag::None;
+        }
+        return *this;
+    }
+    ~Value() { release(); }
 
     static Value none() { return Value(); }
     static Value list(List items = {});
@@ -115,12 +135,16 @@ public:
     static Value tuple(std::initializer_list<Value> items) { return tuple(List(items)); }
     static Value dict(Dict d = {});
 
-    Kind kind() const;
+    Kind kind() const {
+        static constexpr Kind kinds[] = {Kind::None, Kind::Bool, Kind::Int,   Kind::Float, Kind::Int,
+                                         Kind::Str,  Kind::List, Kind::Tuple, Kind::Dict};
+        return kinds[uint8_t(tag_)];
+    }
     const char* kind_name() const;
     bool is_none() const { return kind() == Kind::None; }
     bool is_bool() const { return kind() == Kind::Bool; }
     bool is_int() const { return kind() == Kind::Int; }  // any size, never a bool
-    bool is_big_int() const { return std::holds_alternative<BigPtr>(v_); }
+    bool is_big_int() const { return tag_ == Tag::Big; }
     bool is_float() const { return kind() == Kind::Float; }
     bool is_number() const { return is_int() || is_float(); }  // bools excluded
     bool is_str() const { return kind() == Kind::Str; }
@@ -152,7 +176,9 @@ public:
     void push_back(Value v) { list_items().push_back(std::move(v)); }
 
     // Identity of a shared node (text, big int, list, tuple, map); nullptr for the scalar kinds.
-    const void* identity() const;
+    const void* identity() const { return tag_ >= Tag::Big ? p_ : nullptr; }
+    // True when this is the only reference to its node, so the node occurs nowhere else.
+    bool is_unique() const { return tag_ >= Tag::Big && p_->rc.load(std::memory_order_relaxed) == 1; }
     bool same_instance(const Value& o) const { return identity() && identity() == o.identity(); }
 
     // Structural equality that keeps kinds apart: 1 != 1.0 != true, list != tuple.
@@ -166,18 +192,39 @@ public:
     std::string debug_string() const;
 
 private:
-    using StrPtr = std::shared_ptr<const std::string>;
-    using BigPtr = std::shared_ptr<const BigInt>;
-    struct ListNode { List items; };
-    struct TupleNode { List items; };
-    struct DictNode { Dict map; };
-    using ListPtr = std::shared_ptr<ListNode>;
-    using TuplePtr = std::shared_ptr<TupleNode>;
-    using DictPtr = std::shared_ptr<DictNode>;
+    // Shared nodes carry their own reference count: one allocation a node, 16-byte values.
+    // The count is atomic because immutable texts are shared with worker threads' copies.
+    enum class Tag : uint8_t { None, Bool, Int, Float, Big, Str, List, Tuple, Dict };  // nodes from Big on
+    struct Node {
+        mutable std::atomic<uint32_t> rc{1};
+    };
+    struct StrNode;
+    struct BigNode;
+    struct ListNode;
+    struct DictNode;
 
+    void retain() const noexcept {
+        if (tag_ >= Tag::Big) p_->rc.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release() noexcept {
+        if (tag_ >= Tag::Big && p_->rc.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
+    }
+    void destroy() noexcept;
     List& list_items();
+    static Value adopt(Tag tag, Node* node) {
+        Value v;
+        v.tag_ = tag;
+        v.p_ = node;
+        return v;
+    }
 
-    std::variant<std::monostate, bool, int64_t, BigPtr, double, StrPtr, ListPtr, TuplePtr, DictPtr> v_;
+    Tag tag_;
+    union {
+        bool b_;
+        int64_t i_;
+        double f_;
+        Node* p_;
+    };
 };
 
 // Python's three boolean tests, kept apart on purpose: stored values are not validated, and the
