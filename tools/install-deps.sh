@@ -7,11 +7,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libwxgtk3.2-dev libsimdjson-dev libssl-dev zlib1g-dev uuid-dev libcurl4-openssl-dev
   libxlsxwriter-dev libcairo2-dev libfreetype-dev libfontconfig-dev libcanberra-dev
+  libglib2.0-dev libsm-dev libice-dev
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji tzdata
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth openbox x11-utils python3)
+             xvfb xauth openbox x11-utils dbus-daemon python3)
 fi
 
 missing=()

@@ -60,13 +60,16 @@ int run() {
     std::unique_ptr<wxSingleInstanceChecker> checker;
     if (another_instance_running(checker)) return 0;  // silently; the splash goes with the process
 
+    // From here a SIGTERM or the session's end closes the program through the main window.
+    platform::install_session_end();
     later_import();
     for (const std::string& problem : core::backup_files(core::get_working_dir(), std::time(nullptr)))
         report(problem.c_str());
 
     auto* frame = new D0_MainFrame(nullptr, wxID_ANY, ui::text(core::C_TITLE), wxDEFAULT_FRAME_STYLE);
     wxTheApp->SetTopWindow(frame);
-    platform::install_session_end();
+    // An end that came while the window was being built (a question during the first start).
+    if (platform::take_pending_end_session()) platform::raise_end_session();
 
     int code = wxTheApp->OnRun();
     platform::remove_session_end();

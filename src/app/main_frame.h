@@ -210,6 +210,7 @@ private:
     void close_session_end();
     bool save_or_quit_anyway();
     void remove_tray_icon();
+    void destroy_window();
     void end_open_modal_dialogs();
     bool closing() const;  // destroyed and waiting for deletion
 };

@@ -47,7 +47,7 @@ void D0_MainFrame::OnWindowClose(CloseForm form) {
     if (!task_file_exists()) {
         TimerRefresh.Stop();
         remove_tray_icon();
-        Destroy();
+        destroy_window();
         return;
     }
     if (form == CloseForm::session_end) {
@@ -67,7 +67,7 @@ void D0_MainFrame::OnWindowClose(CloseForm form) {
         return;
     }
     remove_tray_icon();
-    Destroy();
+    destroy_window();
 }
 
 // The session may end at any moment after the notice: record and save before anything that
@@ -84,7 +84,7 @@ void D0_MainFrame::close_session_end() {
     }
     push_sync_if_due();
     remove_tray_icon();
-    Destroy();
+    destroy_window();
 }
 
 void D0_MainFrame::push_sync_if_due() {
@@ -98,11 +98,18 @@ bool D0_MainFrame::save_or_quit_anyway() {
     try {
         WriteUserData();
         return true;
-    } catch (const core::SaveError& e) {
+    } catch (const std::exception& e) {  // core::SaveError, or anything else that stopped the save
         wxMessageDialog box(this, ui::text(std::string("数据保存失败：\n") + e.what() + "\n\n是否不保存直接退出？"),
                             ui::text("保存失败"), wxYES_NO | wxNO_DEFAULT | wxICON_ERROR);
         return box.ShowModal() == wxID_YES;
     }
+}
+
+// The frame is deleted at the next idle time, which only an event brings; a close started by a
+// signal or the session manager brings none, so ask for one.
+void D0_MainFrame::destroy_window() {
+    Destroy();
+    wxWakeUpIdle();
 }
 
 void D0_MainFrame::remove_tray_icon() {

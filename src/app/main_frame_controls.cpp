@@ -46,6 +46,7 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
     const layout::Areas areas = layout::areas_from(settings);
     const wxSize narrow(45, -1);
     const wxSize wide(100, -1);
+    const wxSize list_min_size(100, 60);
 
     PanelBtnAddIdea = new wxButton(panel, wxID_ANY, text("加一个任务"), wxDefaultPosition, wide);
     PanelBtnAddIdea->Bind(wxEVT_BUTTON, guarded("OnButtonAddIdea", [this](wxCommandEvent& e) { OnButtonAddIdea(e); }));
@@ -60,6 +61,9 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
     for (int m = 5; m <= 60; m += 5) minutes.Add(wxString::Format("%d", m));
     PanelTxtcMinues = new wxComboBox(panel, wxID_ANY, minutes_text(setting("tomato_length")), wxDefaultPosition,
                                      narrow, minutes, wxCB_DROPDOWN);
+    // GTK's combo box spends most of 45 pixels on its button and would hide the minutes.
+    const int minutes_width = PanelTxtcMinues->GetSizeFromTextSize(PanelTxtcMinues->GetTextExtent("60").x).x;
+    if (minutes_width > narrow.x) PanelTxtcMinues->SetMinSize(wxSize(minutes_width, -1));
 
     PanelBtnStart = new wxButton(panel, wxID_ANY, text("开始番茄" + core::C_SYMBOL_TOMATO), wxDefaultPosition, wide);
     PanelBtnStart->Bind(wxEVT_BUTTON, guarded("OnButtonStartStop", [this](wxCommandEvent& e) { OnButtonStartStop(e); }));
@@ -68,6 +72,9 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
     PanelBtnFiveMore->Bind(wxEVT_BUTTON, guarded("OnButtonExtendRest", [this](wxCommandEvent& e) { OnButtonExtendRest(e); }));
 
     PanelList = new TaskListCtrl(panel);
+    // A report list asks for the sum of its column widths, which follow the window; the grid
+    // would hand all of that to its last column. The list takes what the grid gives it instead.
+    PanelList->SetMinSize(list_min_size);
     currentItem = -1;
     PanelList->Bind(wxEVT_LIST_ITEM_SELECTED, guarded("OnTaskList_ItemSelected", [this](wxListEvent& e) { OnTaskList_ItemSelected(e); }));
     PanelList->Bind(wxEVT_LIST_ITEM_DESELECTED, guarded("OnTaskList_ItemDeSelected", [this](wxListEvent& e) { OnTaskList_ItemDeSelected(e); }));
@@ -126,6 +133,7 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
         focus_list_index.clear();
         PanelFocusList = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                         wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+        PanelFocusList->SetMinSize(list_min_size);
         PanelFocusList->Bind(wxEVT_LIST_ITEM_ACTIVATED, guarded("OnFocusList_DoubleClick", [this](wxListEvent& e) { OnFocusList_DoubleClick(e); }));
         ResetFocusListColumns();
     }

@@ -35,8 +35,11 @@ CustomTaskBarIcon::CustomTaskBarIcon(wxTopLevelWindow* window, std::function<boo
 
 void CustomTaskBarIcon::OnTaskBarLeftClick(wxTaskBarIconEvent&) {
     bool to_tray = min2tray_();
-    if (frame->IsIconized()) {
-        if (to_tray) frame->Show();
+    // A hidden window counts as minimised: on GTK the window manager drops the minimise request
+    // of a window that is hidden right after it, and the window must still come back.
+    bool hidden = !frame->IsShown();
+    if (frame->IsIconized() || hidden) {
+        if (to_tray || hidden) frame->Show();
         frame->Iconize(false);
     } else {
         frame->Iconize(true);

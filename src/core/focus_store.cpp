@@ -91,7 +91,7 @@ void tell_unreadable(const fs::path& path, const std::function<void(const std::s
     tell_user(message);
 }
 
-// Step 5 of loading: every kept element becomes a record of exactly 7 slots. Works in place on a
+// What loading keeps: every usable element becomes a record of exactly 7 slots. Works in place on a
 // freshly read list: building new records would double the cost of a load.
 Value normalise(Value stored) {
     List& records = stored.items();

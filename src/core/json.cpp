@@ -28,7 +28,9 @@ T get_or_fail(R&& result) {
 
 // value::raw_json_token() gives a plain view, document::raw_json_token() a result.
 std::string_view token_of(std::string_view s) { return s; }
-std::string_view token_of(simdjson::simdjson_result<std::string_view> r) { return get_or_fail<std::string_view>(std::move(r)); }
+std::string_view token_of(simdjson::simdjson_result<std::string_view> r) {
+    return get_or_fail<std::string_view>(std::move(r));
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -79,7 +81,7 @@ Value slow_number(std::string_view token) {
 }
 
 // The on-demand reader, for texts with numbers the DOM parser refuses.
-struct Reader {
+struct OnDemandReader {
     size_t max_depth;
 
     template <class V>
@@ -134,10 +136,6 @@ struct Reader {
         fail("unknown value");
     }
 };
-
-}  // namespace
-
-namespace {
 
 // The DOM reader: its runtime-dispatched kernels are the fast path, about twice the speed of the
 // on-demand walk in a build for the baseline x86-64.
@@ -199,8 +197,7 @@ Value parse(std::string_view text, const Limits& limits) {
     // simdjson does not step past a root number it could not convert; such a text is only the
     // number, so read it directly.
     if (get_or_fail<od::json_type>(doc.type()) == od::json_type::number) return slow_number(trim(text));
-    Reader reader{limits.max_depth};
-    Value result = reader.value(doc, 0);
+    Value result = OnDemandReader{limits.max_depth}.value(doc, 0);
     // Past the last token the location is out of bounds; anything else is trailing content.
     const char* rest;
     if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) fail("trailing content");
@@ -337,7 +334,11 @@ void put_float(std::string& out, double d) {
     }
 }
 
-void put_value(std::string& out, const Value& v) {
+// Deeper than any text parse() accepts; stops a circular value (a pickle memo can build one)
+// before it exhausts the stack, as Python's circular-reference check does.
+constexpr size_t kMaxDumpDepth = 1000;
+
+void put_value(std::string& out, const Value& v, size_t depth) {
     switch (v.kind()) {
     case Value::Kind::None: out += "null"; return;
     case Value::Kind::Bool: out += v.as_bool() ? "true" : "false"; return;
@@ -354,17 +355,19 @@ void put_value(std::string& out, const Value& v) {
     case Value::Kind::Str: put_string(out, v.as_str()); return;
     case Value::Kind::List:
     case Value::Kind::Tuple: {
+        if (depth >= kMaxDumpDepth) throw std::invalid_argument("value nested too deeply for JSON");
         out.push_back('[');
         bool first = true;
         for (const Value& x : v.items()) {
             if (!first) out += ", ";
             first = false;
-            put_value(out, x);
+            put_value(out, x, depth + 1);
         }
         out.push_back(']');
         return;
     }
     case Value::Kind::Dict: {
+        if (depth >= kMaxDumpDepth) throw std::invalid_argument("value nested too deeply for JSON");
         out.push_back('{');
         bool first = true;
         for (const auto& [key, x] : v.as_dict()) {
@@ -372,7 +375,7 @@ void put_value(std::string& out, const Value& v) {
             first = false;
             put_string(out, key);
             out += ": ";
-            put_value(out, x);
+            put_value(out, x, depth + 1);
         }
         out.push_back('}');
         return;
@@ -386,7 +389,7 @@ std::string dump(const Value& v) {
     std::string out;
     // A record is about 150 bytes; a guess that avoids most regrowth of large lists.
     out.reserve(v.is_sequence() ? 64 + v.size() * 160 : 64);
-    put_value(out, v);
+    put_value(out, v, 0);
     return out;
 }
 

@@ -23,8 +23,10 @@ struct Limits {
 };
 
 Value parse(std::string_view text, const Limits& limits = {});
+// Non-finite floats are written as null (no strict reader takes NaN or Infinity back). Throws
+// std::invalid_argument for a value nested more than 1000 deep, which includes a circular one.
 std::string dump(const Value& v);
-// One float in the JSON/repr form: 1500.0, 0.0001, 1e+16, 1.5e-05.
+// One float in the JSON/repr form: 1500.0, 0.0001, 1e+16, 1.5e-05; null when not finite.
 std::string format_float(double d);
 
 }  // namespace core::json

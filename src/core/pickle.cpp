@@ -8,11 +8,13 @@
 #include <simdjson.h>
 
 #include <bit>
+#include <cstdio>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <locale.h>
+#include <sys/mman.h>
 #include <unordered_map>
 #include <vector>
 
@@ -33,36 +35,33 @@ constexpr uint8_t MARK = '(', STOP = '.', POP = '0', POP_MARK = '1', DUP = '2', 
 constexpr int kHighestProtocol = 5;
 
 // Open-addressing map from a node's identity to a small number (memo index, nesting height).
+// Keys and values are kept apart so that the probed array is as small as it can be.
 class PointerMap {
 public:
     explicit PointerMap(size_t expected = 0) {
         size_t cap = 64;
         while (cap < expected * 2) cap <<= 1;
-        slots_.assign(cap, Slot{});
+        keys_.assign(cap, nullptr);
+        values_.resize(cap);
         mask_ = cap - 1;
     }
 
     uint32_t* find(const void* key) {
         for (size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.key == key) return &s.value;
-            if (!s.key) return nullptr;
+            const void* k = keys_[i];
+            if (k == key) return &values_[i];
+            if (!k) return nullptr;
         }
     }
 
     // The key must be absent.
     void insert(const void* key, uint32_t value) {
-        if ((size_ + 1) * 2 > slots_.size()) grow();
+        if ((size_ + 1) * 2 > keys_.size()) grow();
         place(key, value);
         ++size_;
     }
 
 private:
-    struct Slot {
-        const void* key = nullptr;
-        uint32_t value = 0;
-    };
-
     static size_t hash(const void* p) {
         uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(p));
         x ^= x >> 33;
@@ -73,19 +72,23 @@ private:
 
     void place(const void* key, uint32_t value) {
         size_t i = hash(key) & mask_;
-        while (slots_[i].key) i = (i + 1) & mask_;
-        slots_[i] = Slot{key, value};
+        while (keys_[i]) i = (i + 1) & mask_;
+        keys_[i] = key;
+        values_[i] = value;
     }
 
     void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        mask_ = slots_.size() - 1;
-        for (const Slot& s : old)
-            if (s.key) place(s.key, s.value);
+        std::vector<const void*> old_keys(keys_.size() * 2, nullptr);
+        std::vector<uint32_t> old_values(values_.size() * 2);
+        old_keys.swap(keys_);
+        old_values.swap(values_);
+        mask_ = keys_.size() - 1;
+        for (size_t i = 0; i < old_keys.size(); ++i)
+            if (old_keys[i]) place(old_keys[i], old_values[i]);
     }
 
-    std::vector<Slot> slots_;
+    std::vector<const void*> keys_;
+    std::vector<uint32_t> values_;
     size_t mask_ = 0;
     size_t size_ = 0;
 };
@@ -98,6 +101,8 @@ constexpr size_t kFrameMin = 4;             // a smaller payload stands unframed
 constexpr size_t kNoFrame = SIZE_MAX;
 constexpr size_t kBatch = 1000;
 constexpr int kMaxEncodeDepth = 10000;
+constexpr size_t kMaxReserve = size_t(64) << 20;
+constexpr size_t kHugeFrom = size_t(4) << 20;
 
 // The empty text and one-character Latin-1 texts are single instances (value.h); a map key that is
 // one of them has that identity, as in the reference runtime, so it shares memo entries with equal
@@ -110,10 +115,70 @@ const void* interned_key_identity(const std::string& k) {
     return interned ? Value(std::string_view(k)).identity() : nullptr;  // no allocation for these
 }
 
+// An estimate of the output size and of the count of nodes the memo will hold (those referenced
+// more than once), to size the buffer and the memo once. Large containers are sampled, each
+// sampled child standing for its share of the rest, so the walk costs little; sharing is not
+// followed, so the result may be high, and the reserve is capped. A low estimate only costs the
+// buffer a regrowth.
+struct SizeEstimate {
+    double bytes = 64;
+    double memoized = 0;
+    size_t budget = size_t(1) << 16;  // nodes visited at most
+    static constexpr size_t kSample = 64;
+
+    void walk(const Value& v, int depth, double weight) {
+        if (budget == 0 || depth > 64) return;
+        --budget;
+        switch (v.kind()) {
+            case Value::Kind::Str:
+                bytes += weight * double(v.as_str().size() + 10);
+                if (!v.is_unique()) memoized += weight;
+                return;
+            case Value::Kind::List:
+            case Value::Kind::Tuple: {
+                bytes += weight * 8;
+                if (!v.is_unique()) memoized += weight;
+                const List& items = v.items();
+                size_t n = items.size();
+                double step = n > kSample ? double(n) / kSample : 1.0;
+                for (size_t k = 0; k < std::min(n, kSample); ++k)
+                    walk(items[size_t(double(k) * step)], depth + 1, weight * step);
+                return;
+            }
+            case Value::Kind::Dict: {
+                bytes += weight * 8;
+                if (!v.is_unique()) memoized += weight;
+                const auto& entries = v.as_dict().entries();
+                size_t n = entries.size();
+                double step = n > kSample ? double(n) / kSample : 1.0;
+                for (size_t k = 0; k < std::min(n, kSample); ++k) {
+                    const auto& [key, x] = entries[size_t(double(k) * step)];
+                    bytes += weight * step * double(key.size() + 10);
+                    walk(x, depth + 1, weight * step);
+                }
+                return;
+            }
+            case Value::Kind::Int: bytes += weight * (v.is_big_int() ? 64 : 10); return;
+            default: bytes += weight * 10; return;
+        }
+    }
+};
+
 class Encoder {
 public:
     std::string run(const Value& v) {
-        out_.reserve(1 << 16);
+        SizeEstimate estimate;
+        estimate.walk(v, 0, 1.0);
+        double bytes = estimate.bytes * 1.05 + estimate.bytes / 4096 + 64;  // margin, frame headers
+        out_.reserve(size_t(std::min(bytes, double(kMaxReserve))));
+        if (out_.capacity() >= kHugeFrom) {
+            // Fresh memory for a large file: huge pages take a few hundred page faults where
+            // 4 KiB pages take thousands (half the writing time on a virtual machine). A hint only.
+            auto begin = (reinterpret_cast<uintptr_t>(out_.data()) + 4095) & ~uintptr_t(4095);
+            auto end = (reinterpret_cast<uintptr_t>(out_.data()) + out_.capacity()) & ~uintptr_t(4095);
+            if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        }
+        memo_ = PointerMap(size_t(std::min(estimate.memoized, double(size_t(1) << 22))));
         out_.push_back(char(op::PROTO));
         out_.push_back(char(kHighestProtocol));
         framing_ = true;
@@ -264,7 +329,8 @@ private:
 
     void save(const Value& v, int depth) {
         opcode_boundary();
-        switch (v.kind()) {
+        const Value::Kind kind = v.kind();
+        switch (kind) {
             case Value::Kind::None: put(op::NONE); return;
             case Value::Kind::Bool: put(v.as_bool() ? op::NEWTRUE : op::NEWFALSE); return;
             case Value::Kind::Int:
@@ -276,13 +342,16 @@ private:
             case Value::Kind::Float: save_float(v.as_float()); return;
             default: break;
         }
-        const void* id = v.identity();
-        if (const uint32_t* index = memo_.find(id)) {
-            memo_get(*index);
-            return;
-        }
+        // A node that only this reference holds cannot come again: it takes a memo index but no
+        // entry (most nodes of a file are such, and the memo's lookups are its main cost).
+        const void* id = v.is_unique() ? nullptr : v.identity();
+        if (id)
+            if (const uint32_t* index = memo_.find(id)) {
+                memo_get(*index);
+                return;
+            }
         if (depth > kMaxEncodeDepth) throw std::invalid_argument("pickle: value nested too deeply to encode");
-        switch (v.kind()) {
+        switch (kind) {
             case Value::Kind::Str:
                 save_text_bytes(v.as_str());
                 memo_put(id);
@@ -325,7 +394,7 @@ private:
         for (const Value& x : items) save(x, depth + 1);
         // A tuple reached again through one of its elements (a cycle through a list or map) is in
         // the memo by now: drop what was pushed and fetch it.
-        if (const uint32_t* index = memo_.find(id)) {
+        if (const uint32_t* index = id ? memo_.find(id) : nullptr) {
             if (n > 3) {
                 put(op::POP_MARK);
             } else {
@@ -370,7 +439,7 @@ private:
     std::string out_;
     size_t frame_start_ = kNoFrame;
     bool framing_ = false;
-    PointerMap memo_{1024};
+    PointerMap memo_;
     uint32_t memo_count_ = 0;
 };
 
@@ -412,7 +481,11 @@ bool valid_utf8_surrogatepass(const uint8_t* s, size_t n) {
     while (i < n) {
         uint8_t c = s[i];
         if (c < 0x80) {
-            ++i;
+            uint64_t w;
+            if (n - i >= 8 && (std::memcpy(&w, s + i, 8), (w & 0x8080808080808080ULL) == 0))
+                i += 8;
+            else
+                ++i;
             continue;
         }
         size_t need;
@@ -439,6 +512,9 @@ bool valid_utf8_surrogatepass(const uint8_t* s, size_t n) {
 }
 
 bool valid_utf8(const uint8_t* s, size_t n) {
+    // The vectorised check pays off on long texts only; it refuses surrogates, which the plain
+    // check then decides on.
+    if (n < 256) return valid_utf8_surrogatepass(s, n);
     return simdjson::validate_utf8(reinterpret_cast<const char*>(s), n) || valid_utf8_surrogatepass(s, n);
 }
 
@@ -618,13 +694,13 @@ public:
     Decoder(std::string_view bytes, const Limits& limits)
         : p_(reinterpret_cast<const uint8_t*>(bytes.data())), end_(p_ + bytes.size()), limits_(limits) {
         stack_.reserve(64);
-        memo_.reserve(std::min<size_t>(bytes.size() / 16 + 16, size_t(1) << 16));
+        // At most one memo entry for every two bytes; a file of this program's has about one for
+        // every hundred. Reserved address space is only touched as entries come.
+        memo_.reserve(std::min<size_t>(bytes.size() / 64 + 16, size_t(1) << 24));
     }
 
-    ~Decoder() {
-        // Whatever is still held here is flat by now (see dismantle), so plain destruction is safe.
-    }
-
+    // On any failure every container made here is emptied before it is released (see
+    // clear_children), so no destructor recurses through a deep or cyclic structure.
     Value run() {
         try {
             Value result = execute();
@@ -746,20 +822,23 @@ private:
     }
 
     // ---- memo: dense for the indices writers use, a side map for scattered ones
-    struct MemoSlot {
-        Value v;
-        bool set = false;
-    };
-
     void memo_put(uint64_t idx, const Value& v) {
-        if (idx >= memo_.size() && idx < 2 * memo_len_ + 1024) memo_.resize(std::max<size_t>(idx + 1, memo_.size() + memo_.size() / 2));
+        if (idx == memo_.size() && sparse_.empty()) {  // MEMOIZE, or a PUT of the next index
+            memo_.push_back(v);
+            memo_set_.push_back(true);
+            ++memo_len_;
+            return;
+        }
+        if (idx >= memo_.size() && idx < 2 * memo_len_ + 1024) {
+            memo_.resize(size_t(idx) + 1);
+            memo_set_.resize(size_t(idx) + 1, false);
+        }
         if (idx < memo_.size()) {
-            MemoSlot& s = memo_[idx];
-            if (!s.set) {
-                s.set = true;
+            if (!memo_set_[idx]) {
+                memo_set_[idx] = true;
                 if (sparse_.empty() || !sparse_.erase(idx)) ++memo_len_;
             }
-            s.v = v;
+            memo_[idx] = v;
             return;
         }
         auto [it, inserted] = sparse_.try_emplace(idx, v);
@@ -770,7 +849,7 @@ private:
     }
 
     const Value& memo_get(uint64_t idx) const {
-        if (idx < memo_.size() && memo_[idx].set) return memo_[idx].v;
+        if (idx < memo_.size() && memo_set_[idx]) return memo_[idx];
         if (!sparse_.empty()) {
             auto it = sparse_.find(idx);
             if (it != sparse_.end()) return it->second;
@@ -986,37 +1065,52 @@ private:
     // ---- the result's shape: no cycle, bounded depth; each shared node is visited once.
     static bool is_container(const Value& v) { return v.is_list() || v.is_tuple() || v.is_dict(); }
 
-    static size_t child_count(const Value& v) { return v.is_dict() ? v.as_dict().size() : v.items().size(); }
+    // The children of a container, walked by plain pointers (a map's by its entries' values).
+    struct Children {
+        const Value* item = nullptr;
+        const Value* items_end = nullptr;
+        const Dict::Entry* entry = nullptr;
+        const Dict::Entry* entries_end = nullptr;
 
-    static const Value& child(const Value& v, size_t i) {
-        return v.is_dict() ? v.as_dict().entries()[i].second : v.items()[i];
-    }
+        explicit Children(const Value& v) {
+            if (v.is_dict()) {
+                const auto& e = v.as_dict().entries();
+                entry = e.data();
+                entries_end = e.data() + e.size();
+            } else {
+                const List& items = v.items();
+                item = items.data();
+                items_end = items.data() + items.size();
+            }
+        }
+        bool done() const { return item == items_end && entry == entries_end; }
+        const Value& next() { return item != items_end ? *item++ : (entry++)->second; }
+    };
 
     PointerMap check(const Value& root) const {
         static constexpr uint32_t kInProgress = UINT32_MAX;
         PointerMap height(created_.size());  // container -> height of its subtree (1 for a leaf container)
         if (!is_container(root)) return height;
+        if (limits_.max_depth < 1) fail("nesting deeper than the limit");
         struct Frame {
-            const Value* node;
-            size_t next;
+            const void* id;
+            Children children;
             uint32_t height;
         };
         std::vector<Frame> path;
         path.reserve(std::min<size_t>(limits_.max_depth + 1, 1024));
         height.insert(root.identity(), kInProgress);
-        path.push_back({&root, 0, 1});
-        if (limits_.max_depth < 1) fail("nesting deeper than the limit");
+        path.push_back({root.identity(), Children(root), 1});
         while (!path.empty()) {
             Frame& f = path.back();
-            size_t n = child_count(*f.node);
-            if (f.next == n) {
-                *height.find(f.node->identity()) = f.height;
+            if (f.children.done()) {
+                *height.find(f.id) = f.height;
                 uint32_t h = f.height;
                 path.pop_back();
                 if (!path.empty()) path.back().height = std::max(path.back().height, h + 1);
                 continue;
             }
-            const Value& c = child(*f.node, f.next++);
+            const Value& c = f.children.next();
             if (!is_container(c)) continue;
             if (uint32_t* h = height.find(c.identity())) {
                 if (*h == kInProgress) fail("a container contains itself");
@@ -1026,7 +1120,7 @@ private:
             }
             if (path.size() + 1 > limits_.max_depth) fail("nesting deeper than the limit");
             height.insert(c.identity(), kInProgress);
-            path.push_back({&c, 0, 1});
+            path.push_back({c.identity(), Children(c), 1});
         }
         return height;
     }
@@ -1057,6 +1151,7 @@ private:
     void release() {
         stack_.clear();
         memo_.clear();
+        memo_set_.clear();
         sparse_.clear();
         created_.clear();
     }
@@ -1068,7 +1163,8 @@ private:
     std::vector<Value> stack_;
     std::vector<size_t> marks_;
     size_t fence_ = 0;
-    std::vector<MemoSlot> memo_;
+    std::vector<Value> memo_;
+    std::vector<bool> memo_set_;
     std::unordered_map<uint64_t, Value> sparse_;
     size_t memo_len_ = 0;  // occupied memo entries; MEMOIZE stores at this index
     std::vector<Value> created_;

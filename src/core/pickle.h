@@ -24,6 +24,8 @@ struct Limits {
 };
 
 Value decode(std::string_view bytes, const Limits& limits = {});
+// Throws std::invalid_argument for a value nested more than 10,000 containers deep (which only a
+// tuple that contains itself, directly or through other tuples, reaches by itself).
 std::string encode(const Value& v);
 
 }  // namespace core::pickle

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -17,11 +18,21 @@ bool session_bus_announced() {
 }
 
 GDBusConnection* session_bus() {
-    // Tried once, when a bus is first announced; GLib keeps the shared connection.
-    static bool tried = false;
+    // One attempt per announced address: a bus that refuses us is not retried every second, one
+    // that went away (a new login, a test's private bus) is.
     static GDBusConnection* bus = nullptr;
-    if (tried || !session_bus_announced()) return bus;
-    tried = true;
+    static std::string tried;
+    if (bus && !g_dbus_connection_is_closed(bus)) return bus;
+    if (bus) {
+        g_object_unref(bus);
+        bus = nullptr;
+        tried.clear();
+    }
+    if (!session_bus_announced()) return nullptr;
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string key = address && *address ? address : "runtime-dir";
+    if (key == tried) return nullptr;
+    tried = key;
     GError* error = nullptr;
     bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (error) g_error_free(error);

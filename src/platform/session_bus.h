@@ -11,8 +11,8 @@ namespace platform {
 bool session_bus_announced();
 
 // The shared connection, or null when there is no bus or it cannot be reached. Connecting is
-// tried once, when a bus is first announced; the connection is GLib's shared one and is never
-// closed by us.
+// tried once per announced address, and again after the bus went away; the connection is GLib's
+// shared one and is never closed by us.
 GDBusConnection* session_bus();
 
 }  // namespace platform

@@ -24,6 +24,14 @@ guint sigint_source = 0;
 int signals_seen = 0;
 SmcConn smc = nullptr;
 bool end_raised = false;
+bool end_pending = false;
+
+// An end that nobody takes yet is kept for main(), and ends a loop that already runs.
+void raise_or_keep() {
+    if (raise_end_session()) return;
+    end_pending = true;
+    if (wxTheApp) wxTheApp->ExitMainLoop();
+}
 
 // First signal: the end-of-session close. If nobody takes it, or the user sends it again
 // because the close did not end the program, the loop is ended; a third gives up at once.
@@ -31,7 +39,7 @@ gboolean on_signal(gpointer data) {
     int sig = GPOINTER_TO_INT(data);
     ++signals_seen;
     if (signals_seen == 1) {
-        if (!raise_end_session() && wxTheApp) wxTheApp->ExitMainLoop();
+        raise_or_keep();
     } else if (signals_seen == 2) {
         if (wxTheApp) wxTheApp->ExitMainLoop();
     } else {
@@ -88,7 +96,7 @@ gboolean finish_save_yourself(gpointer data) {
     bool shutdown = GPOINTER_TO_INT(data) != 0;
     if (shutdown && !end_raised) {
         end_raised = true;
-        raise_end_session();
+        raise_or_keep();
     }
     if (smc) SmcSaveYourselfDone(smc, True);
     return G_SOURCE_REMOVE;
@@ -102,7 +110,7 @@ gboolean finish_die(gpointer) {
     close_session_manager();
     if (!end_raised) {
         end_raised = true;
-        if (!raise_end_session() && wxTheApp) wxTheApp->ExitMainLoop();
+        raise_or_keep();
     }
     return G_SOURCE_REMOVE;
 }
@@ -169,10 +177,19 @@ bool raise_end_session() {
 bool install_session_end() {
     signals_seen = 0;
     end_raised = false;
+    end_pending = false;
     if (!sigterm_source) sigterm_source = g_unix_signal_add(SIGTERM, on_signal, GINT_TO_POINTER(SIGTERM));
     if (!sigint_source) sigint_source = g_unix_signal_add(SIGINT, on_signal, GINT_TO_POINTER(SIGINT));
     return smc || open_session_manager();
 }
+
+bool take_pending_end_session() {
+    bool pending = end_pending;
+    end_pending = false;
+    return pending;
+}
+
+bool session_end_connected() { return smc != nullptr; }
 
 void remove_session_end() {
     close_session_manager();

@@ -10,9 +10,17 @@
 namespace platform {
 
 // Installs the signal sources and, when SESSION_MANAGER names one, registers with the session
-// manager. Call once, after the toolkit is initialised. Returns whether a session manager took
+// manager. Call once, after the toolkit is initialised; from then on SIGTERM no longer ends the
+// process by itself. Returns whether a session manager took
 // the registration; without one only the signals are connected.
 bool install_session_end();
+
+// Whether an end arrived that no handler took (it came while the main window was still being
+// built); clears the mark. main() raises the event again once the window can take it.
+bool take_pending_end_session();
+
+// Whether a session manager holds our registration now.
+bool session_end_connected();
 
 // Undoes install_session_end (tests; a process may simply exit instead).
 void remove_session_end();

@@ -19,7 +19,7 @@ LauncherProgress launcher_progress(TaskbarList::State state, uint64_t completed,
     LauncherProgress p;
     p.visible = state != TaskbarList::NoProgress;
     // A dock has no moving bar for the indeterminate state; an empty bar says "running".
-    if (state == TaskbarList::Indeterminate || total == 0) return p;
+    if (!p.visible || state == TaskbarList::Indeterminate || total == 0) return p;
     p.progress = std::clamp(static_cast<double>(completed) / static_cast<double>(total), 0.0, 1.0);
     return p;
 }
@@ -43,6 +43,10 @@ void send_launcher_update(const LauncherProgress& p) {
 
 class DesktopTaskbarList final : public TaskbarList {
 public:
+    ~DesktopTaskbarList() override {
+        for (auto& [window, e] : entries_) window->Unbind(wxEVT_DESTROY, &DesktopTaskbarList::on_destroy, this);
+    }
+
     void SetProgressState(wxWindow* window, State state) override {
         Entry& e = entry(window);
         if (!e.window) return;
@@ -90,12 +94,17 @@ private:
         if (added) {
             it->second.window = tlw;
             // A later window may get the same address; it must not inherit this one's icons.
-            tlw->Bind(wxEVT_DESTROY, [this, tlw](wxWindowDestroyEvent& ev) {
-                if (ev.GetEventObject() == tlw) entries_.erase(tlw);
-                ev.Skip();
-            });
+            tlw->Bind(wxEVT_DESTROY, &DesktopTaskbarList::on_destroy, this);
         }
         return it->second;
+    }
+
+    void on_destroy(wxWindowDestroyEvent& ev) {
+        ev.Skip();
+        auto it = entries_.find(dynamic_cast<wxTopLevelWindow*>(ev.GetEventObject()));
+        if (it == entries_.end()) return;  // a child of the window going first
+        it->first->Unbind(wxEVT_DESTROY, &DesktopTaskbarList::on_destroy, this);
+        entries_.erase(it);
     }
 
     static void publish(Entry& e) {

@@ -2,6 +2,8 @@
 // line each, and drives the client through a short session:
 //   save-then-die  the first save request (no shutdown), then a save before shutdown, then die
 //   die-only       the first save request, then die
+//   save-then-cancel  the first save request, a save before shutdown, then the shutdown is
+//                  called off (the user cancelled the logout elsewhere)
 // The first output line is the address for SESSION_MANAGER.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
@@ -40,10 +42,14 @@ Status on_register(SmsConn conn, SmPointer, char*) {
 void on_done(SmsConn conn, SmPointer, Bool success) {
     ++dones;
     say("done " + std::to_string(success ? 1 : 0));
-    if (mode == "save-then-die" && dones == 1)
+    if (mode != "die-only" && dones == 1) {
         SmsSaveYourself(conn, SmSaveBoth, True, SmInteractStyleAny, False);
-    else
+    } else if (mode == "save-then-cancel") {
+        SmsShutdownCancelled(conn);
+        say("cancelled");
+    } else {
         SmsDie(conn);
+    }
 }
 
 void on_close(SmsConn conn, SmPointer, int count, char** reasons) {

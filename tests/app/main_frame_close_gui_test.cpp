@@ -153,7 +153,8 @@ TEST_P(FailedSaveTest, OffersToQuitWithoutSaving) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FailedSaveTest,
-                         testing::Values(FailedSaveCase{wxID_NO, false}, FailedSaveCase{wxID_YES, true}));
+                         testing::Values(FailedSaveCase{wxID_NO, false}, FailedSaveCase{wxID_YES, true}),
+                         [](const auto& info) { return info.param.destroyed ? "quit" : "stay"; });
 
 TEST_F(CloseTest, AFailedSaveAtTheEndOfTheSessionAsksNothing) {
     fs::remove(dir / "tasks.t");

@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Stored as 1 and 0, as older files may hold them.
                     VariantCase{Value(1), Value(0), true, false, 4},
                     // Neither true nor false: no focus list and a time bar without the click.
-                    VariantCase{Value(""), Value("yes"), false, false, 3}));
+                    VariantCase{Value(""), Value("yes"), false, false, 3}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(FrameTest, APinnedNoteTaskIsShownAtStart) {
     core::set_slot(tasks[1], core::C_ACTION_NOTE, Value("第一行\n第二行"));
@@ -369,6 +370,7 @@ TEST_P(UpdateCheckTest, IsScheduledOnlyWhenSwitchedOn) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, UpdateCheckTest,
                          testing::Values(std::pair{Value(true), size_t{1}}, std::pair{Value(1), size_t{1}},
-                                         std::pair{Value(false), size_t{0}}, std::pair{Value("yes"), size_t{0}}));
+                                         std::pair{Value(false), size_t{0}}, std::pair{Value("yes"), size_t{0}}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/focus_store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/files.h"
 #include "core/json.h"
@@ -207,6 +208,20 @@ TEST(FocusLoad, RecordJsonThatCannotBeReadIsMovedAside) {
     Told told;
     EXPECT_EQ(core::TomatosLoad(dir.path(), told.fn(), kNow), Value::list());
     EXPECT_EQ(read_bytes(dir / "record.json"), "[]");
+    EXPECT_EQ(told.messages.size(), 1u);
+}
+
+TEST(FocusLoad, RecordJsonThatCannotBeMovedIsLeftAlone) {
+    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+    ScratchDir dir;
+    write_bytes(dir / "record.json", "not json");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Told told;
+    Value recs = core::TomatosLoad(dir.path(), told.fn(), kNow);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(recs, Value::list());
+    EXPECT_EQ(listing(dir.path()), "record.json;");
+    EXPECT_EQ(read_bytes(dir / "record.json"), "not json");
     EXPECT_EQ(told.messages.size(), 1u);
 }
 

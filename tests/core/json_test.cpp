@@ -99,6 +99,17 @@ TEST(JsonDump, RecordIsOneAsciiLine) {
               R"([[1583398800.0, 1583400300.0, 1500, [["\u5199\u5468\u62a5 \"v2\"\n", null]], 1500, 0, 1583398800.0]])");
 }
 
+TEST(JsonDump, CircularValueThrowsInsteadOfOverflowingTheStack) {
+    Value loop = Value::list();
+    loop.push_back(loop);
+    EXPECT_THROW(json::dump(loop), std::invalid_argument);
+    loop.items().clear();  // break the cycle
+
+    Value deep = Value::list();
+    for (int i = 0; i < 999; ++i) deep = Value::list({deep});
+    EXPECT_EQ(json::dump(deep).size(), 2000u);
+}
+
 TEST(JsonRoundTrip, KindsSurvive) {
     BigInt two80 = BigInt::from_decimal("1208925819614629174706176");
     Value v = Value::list({0, 0.0, -1, 1.0, true, Value(), "0", Value(two80),

@@ -641,7 +641,7 @@ Value random_value(std::mt19937& rng, int depth) {
         case 1: return Value(pick(2) == 0);
         case 2: {
             int64_t choices[] = {0, 1, 255, 256, 65535, 65536, -1, INT32_MAX, INT32_MIN, int64_t(INT32_MAX) + 1,
-                                 INT64_MAX, INT64_MIN, int64_t(rng()) * int64_t(rng())};
+                                 INT64_MAX, INT64_MIN, int64_t(uint64_t(rng()) * uint64_t(rng()))};
             return Value(choices[pick(13)]);
         }
         case 3: return Value(std::ldexp(double(int32_t(rng())), pick(200) - 100));

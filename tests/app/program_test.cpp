@@ -1,0 +1,213 @@
+// The built program, started as a user would: single instance per user, start-up failures.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/scratch.h"
+
+extern char** environ;
+
+namespace {
+
+// A copy of the program with its resource folder, as an installation would have it; its data
+// files go beside it.
+fs::path install(const fs::path& dir, bool with_tasks = true) {
+    fs::create_directories(dir / "resource");
+    fs::copy_file(ORVANTA_EXE, dir / "orvanta");
+    for (const char* name : {"splash.bmp", "favicon.ico", "tasks.t"})
+        fs::copy_file(fs::path(ARTWORK_DIR) / name, dir / "resource" / name);
+    // A task file keeps the first-start question away; the program runs straight into its window.
+    if (with_tasks) fs::copy_file(fs::path(ARTWORK_DIR) / "tasks.t", dir / "tasks.t");
+    return dir / "orvanta";
+}
+
+class Program {
+public:
+    Program(const fs::path& exe, const fs::path& home) : stderr_file_(exe.parent_path() / "stderr.txt") {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string kv = *e;
+            auto eq = kv.find('=');
+            env[kv.substr(0, eq)] = eq == std::string::npos ? "" : kv.substr(eq + 1);
+        }
+        env["HOME"] = home.string();
+        env["LANG"] = "C";  // Chinese texts must not depend on the locale
+        // Nothing outside the test: no session manager, no session bus, no user config.
+        for (const char* name : {"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+            env.erase(name);
+        std::vector<std::string> flat;
+        for (const auto& [k, v] : env) flat.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : flat) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string path = exe.string();
+        char* argv[] = {path.data(), nullptr};
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            throw std::runtime_error("spawn failed");
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Exit status, once the process has ended.
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    bool running() {
+        int status = 0;
+        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    void terminate() { kill(pid_, SIGTERM); }
+    std::string errors() const { return read_bytes(stderr_file_); }
+
+private:
+    pid_t pid_ = -1;
+    fs::path stderr_file_;
+};
+
+// The backup folder is made right after the single-instance check: a start that gets that far
+// holds the name (or does without one).
+void wait_until_past_the_check(Program& p, const fs::path& dir) {
+    while (!fs::exists(dir / "Backup")) {
+        ASSERT_TRUE(p.running()) << "ended early: " << p.errors();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+struct FileState {
+    std::string bytes;
+    fs::file_time_type time;
+    bool operator==(const FileState&) const = default;
+};
+FileState state_of(const fs::path& p) { return {read_bytes(p), fs::last_write_time(p)}; }
+
+TEST(SingleInstance, SecondStartOfTheSameUserEndsSilentlyAndTouchesNothing) {
+    ScratchDir root;
+    const fs::path home = root / "home";
+    fs::create_directory(home);
+    Program first(install(root / "a"), home);
+    wait_until_past_the_check(first, root / "a");
+
+    const fs::path b = root / "b";
+    Program second(install(b), home);
+    const FileState tasks_before = state_of(b / "tasks.t");
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(second.errors().find("orvanta:"), std::string::npos) << second.errors();
+    EXPECT_FALSE(fs::exists(b / "Backup")) << "no backup taken";
+    EXPECT_FALSE(fs::exists(b / "settings.t"));
+    EXPECT_FALSE(fs::exists(b / "record.json"));
+    EXPECT_TRUE(state_of(b / "tasks.t") == tasks_before) << "the task file was rewritten";
+    EXPECT_TRUE(first.running());
+
+    // The first one is still there and closes through the end of the session, saving.
+    first.terminate();
+    EXPECT_EQ(first.wait(), 0) << first.errors();
+    EXPECT_TRUE(fs::exists(root / "a" / "settings.t"));
+}
+
+TEST(SingleInstance, AnotherUsersHomeDoesNotBlock) {
+    ScratchDir root;
+    fs::create_directory(root / "home1");
+    fs::create_directory(root / "home2");
+    Program first(install(root / "a"), root / "home1");
+    wait_until_past_the_check(first, root / "a");
+    // The name lives in the user's home: a different home stands for a different user here.
+    Program second(install(root / "b"), root / "home2");
+    wait_until_past_the_check(second, root / "b");
+    first.terminate();
+    second.terminate();
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
+}
+
+enum class Marker { file, folder };
+
+class NoCheckerTest : public ::testing::TestWithParam<Marker> {
+protected:
+    void mark(const fs::path& dir) {
+        if (GetParam() == Marker::file)
+            write_bytes(dir / "NoSingleInstanceChecker.txt", "");
+        else
+            fs::create_directory(dir / "NoSingleInstanceChecker.txt");
+    }
+};
+
+TEST_P(NoCheckerTest, MarkedFolderRunsBesideAnOrdinaryStartEitherWay) {
+    ScratchDir root;
+    const fs::path home = root / "home";
+    fs::create_directory(home);
+    fs::path marked = install(root / "marked");
+    mark(root / "marked");
+
+    // Ordinary first, marked second: the marked one takes no part in the check.
+    {
+        Program ordinary(install(root / "a"), home);
+        wait_until_past_the_check(ordinary, root / "a");
+        Program free_one(marked, home);
+        wait_until_past_the_check(free_one, root / "marked");
+        ordinary.terminate();
+        free_one.terminate();
+        EXPECT_EQ(ordinary.wait(), 0);
+        EXPECT_EQ(free_one.wait(), 0);
+    }
+    fs::remove_all(root / "marked" / "Backup");
+    // Marked first: it holds no name, so an ordinary start still runs.
+    {
+        Program free_one(marked, home);
+        wait_until_past_the_check(free_one, root / "marked");
+        Program ordinary(install(root / "b"), home);
+        wait_until_past_the_check(ordinary, root / "b");
+        ordinary.terminate();
+        free_one.terminate();
+        EXPECT_EQ(ordinary.wait(), 0);
+        EXPECT_EQ(free_one.wait(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileOrFolder, NoCheckerTest, ::testing::Values(Marker::file, Marker::folder),
+                         [](const auto& info) { return info.param == Marker::file ? "file" : "folder"; });
+
+TEST(StartUp, MissingSplashPictureEndsTheStartWithAReason) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    fs::path exe = install(root / "a");
+    fs::remove(root / "a" / "resource" / "splash.bmp");
+    Program p(exe, root / "home");
+    EXPECT_EQ(p.wait(), 1);
+    EXPECT_NE(p.errors().find("splash"), std::string::npos) << p.errors();
+    EXPECT_FALSE(fs::exists(root / "a" / "Backup"));
+}
+
+TEST(StartUp, UnreadableUpdateFileDoesNotStopTheStart) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    fs::path exe = install(root / "a");
+    write_bytes(root / "a" / "latest_version.txt", "1.8.\xff\xfe.1\r\n");
+    Program p(exe, root / "home");
+    wait_until_past_the_check(p, root / "a");
+    p.terminate();
+    EXPECT_EQ(p.wait(), 0);
+}
+
+}  // namespace
