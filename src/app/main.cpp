@@ -68,6 +68,11 @@ int run() {
 
     auto* frame = new D0_MainFrame(nullptr, wxID_ANY, ui::text(core::C_TITLE), wxDEFAULT_FRAME_STYLE);
     wxTheApp->SetTopWindow(frame);
+    // The run ends with the main window, even while the splash is still up.
+    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame) wxTheApp->ExitMainLoop();
+        event.Skip();
+    });
     // An end that came while the window was being built (a question during the first start).
     if (platform::take_pending_end_session()) platform::raise_end_session();
 
