@@ -34,6 +34,16 @@ void BM_TasksSave(benchmark::State& state) {
     for (auto _ : state) core::write_file_atomic(g_dir / "save_tasks.t", core::pickle::encode(g_tasks));
 }
 
+// The same save without the durability steps, as the python figure is measured.
+void BM_TasksSavePlain(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string bytes = core::pickle::encode(g_tasks);
+        FILE* f = std::fopen((g_dir / "plain_tasks.t").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
 void BM_TasksEncode(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(core::pickle::encode(g_tasks));
 }
@@ -82,6 +92,7 @@ double field(const std::string& json_text, const std::string& key) {
 
 BENCHMARK(BM_TasksLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TasksSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TasksSavePlain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TasksEncode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordsLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordsSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -109,6 +120,7 @@ int main(int argc, char** argv) {
         struct Row { const char* what; const char* ours; const char* theirs; double target; };
         const Row rows[] = {{"tasks.t load", "BM_TasksLoad", "tasks_load", 2},
                             {"tasks.t save", "BM_TasksSave", "tasks_save", 2},
+                            {"  without fsync", "BM_TasksSavePlain", "tasks_save", 2},
                             {"record.json load", "BM_RecordsLoad", "records_load", 5},
                             {"record.json save", "BM_RecordsSave", "records_save", 3}};
         std::printf("\n%-18s %10s %10s %8s %8s\n", "", "ours ms", "python ms", "ratio", "target");

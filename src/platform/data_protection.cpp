@@ -40,7 +40,7 @@ std::runtime_error failure(const std::string& what, int err) {
 }
 
 std::optional<fs::path> config_home() {
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME is to be ignored, as the XDG base directory rules say.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return fs::path(xdg);
     if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config";
     std::vector<char> buf(16384);
@@ -85,7 +85,7 @@ bool read_key(const fs::path& path, Key& key) {
     return true;
 }
 
-// Missing folders are made private to the user, as the base directory specification asks.
+// Missing folders are made private to the user, as the XDG base directory rules ask.
 void make_private_dirs(const fs::path& dir) {
     struct stat st {};
     if (dir.empty() || ::stat(dir.c_str(), &st) == 0) return;
