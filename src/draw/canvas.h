@@ -78,6 +78,10 @@ public:
     // null.
     void write_rgb_alpha(std::uint8_t* rgb, std::uint8_t* alpha) const;
 
+    // A smaller copy by area averaging of premultiplied pixels (a box filter with fractional
+    // coverage), so transparent pixels never darken the edges of opaque ones.
+    Canvas downscaled(int width, int height) const;
+
 private:
     void set_color(Rgba color);
     const std::uint8_t* data() const;  // flushed, ready to read

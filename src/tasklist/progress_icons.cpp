@@ -46,8 +46,8 @@ draw::Canvas draw_progress_canvas(int percent, std::string_view show_type, std::
 
 wxBitmap get_progress_image(int percent, std::string_view show_type, std::string_view bar_color,
                             std::string_view bg_color) {
-    const wxImage big = draw::to_wx_image(draw_progress_canvas(percent, show_type, bar_color, bg_color));
-    return wxBitmap(draw::scale_high_quality(big, PROGRESS_ICON_W, PROGRESS_ICON_H));
+    const draw::Canvas big = draw_progress_canvas(percent, show_type, bar_color, bg_color);
+    return wxBitmap(draw::to_wx_image(big.downscaled(PROGRESS_ICON_W, PROGRESS_ICON_H)));
 }
 
 ProgressIcons build_progress_image_list() {

@@ -244,3 +244,22 @@ TEST_F(CanvasText, MalformedTextIsRefusedAndLeavesTheCanvasWorking) {
     EXPECT_EQ(f.advance("12"), before);
     EXPECT_NO_THROW(c.text({0, 15}, "\xC2\xB7 \xE2\x9C\x94", f, black));  // valid multi-byte text
 }
+
+TEST(CanvasDownscale, AveragesCoverageWithoutDarkeningEdges) {
+    draw::Canvas big(256, 128, draw::Rgba{0, 0, 0, 0});
+    big.fill_rect({0, 0, 128, 128}, draw::Rgba{255, 0, 0, 255});  // left half opaque red
+    const draw::Canvas small = big.downscaled(28, 14);
+    ASSERT_EQ(small.width(), 28);
+    ASSERT_EQ(small.height(), 14);
+    EXPECT_EQ(small.pixel(2, 7), (draw::Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(small.pixel(25, 7), (draw::Rgba{0, 0, 0, 0}));
+    // Target column 14 covers source 128.0-137.1: all transparent; column 13 straddles 118.9-128.0.
+    const draw::Rgba edge = small.pixel(13, 7);
+    EXPECT_EQ(edge.a, 255);
+    draw::Canvas straddle(10, 1, draw::Rgba{0, 0, 0, 0});
+    straddle.fill_rect({0, 0, 5, 1}, draw::Rgba{0, 0, 255, 255});
+    const draw::Rgba half = straddle.downscaled(1, 1).pixel(0, 0);
+    EXPECT_NEAR(half.a, 128, 1);
+    EXPECT_EQ(half.b, 255);  // straight colour stays pure blue, not a darker blue
+    EXPECT_EQ(half.r, 0);
+}
