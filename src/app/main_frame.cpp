@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include <wx/app.h>
@@ -12,6 +15,7 @@
 #include <wx/font.h>
 #include <wx/imaglist.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -77,8 +81,14 @@ void D0_MainFrame::init_state() {
     dlg = nullptr;
     tasks = core::Value::list();
     settings = core::Value::dict();
+    // record.json is the largest file and needs nothing else: it loads on a worker while the task
+    // and settings files load and the icons are drawn, and is in place before anything reads it.
+    std::vector<std::string> record_messages;
+    auto records = std::async(std::launch::async, [dir = core::get_working_dir(), t = std::time_t(now()),
+                                                   &record_messages] {
+        return core::TomatosLoad(dir, [&](const std::string& m) { record_messages.push_back(m); }, t);
+    });
     ReloadUserData();
-    TomatosLoad();
     last_time_sync_2_cloud = 0;
     show_hide = "hide_archived";
     index_to_tasknum.clear();
@@ -98,6 +108,9 @@ void D0_MainFrame::init_state() {
     il = std::move(icons.il);
     percent_grey_icons = std::move(icons.percent_grey_icons);
     percent_pink_icons = std::move(icons.percent_pink_icons);
+    tomatos = records.get();
+    for (const std::string& message : record_messages)
+        wxMessageDialog(this, ui::text(message), ui::text("提示"), wxOK | wxICON_WARNING).ShowModal();
     bind_window_events();
 }
 

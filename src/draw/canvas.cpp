@@ -175,63 +175,18 @@ void Canvas::write_rgb_alpha(std::uint8_t* rgb, std::uint8_t* alpha) const {
     }
 }
 
-namespace {
-
-// For each target index, the source indices it covers and how much of each, summing to 1.
-struct Tap {
-    int index;
-    double weight;
-};
-
-std::vector<std::vector<Tap>> box_taps(int from, int to) {
-    std::vector<std::vector<Tap>> taps(static_cast<size_t>(to));
-    const double scale = double(from) / to;
-    for (int t = 0; t < to; ++t) {
-        const double lo = t * scale, hi = (t + 1) * scale;
-        for (int s = int(lo); s < from && s < hi; ++s) {
-            const double cover = std::min(hi, s + 1.0) - std::max(lo, double(s));
-            if (cover > 0) taps[size_t(t)].push_back({s, cover / scale});
-        }
-    }
-    return taps;
-}
-
-}  // namespace
-
 Canvas Canvas::downscaled(int width, int height) const {
     Canvas out(width, height, Rgba{0, 0, 0, 0});
     if (width <= 0 || height <= 0 || width_ <= 0 || height_ <= 0) return out;
-    const auto xs = box_taps(width_, width), ys = box_taps(height_, height);
-    const std::uint8_t* d = data();
-    const int stride = cairo_image_surface_get_stride(surface_);
-    // Horizontal pass into premultiplied channels, then the vertical pass per target row.
-    std::vector<double> rows(static_cast<size_t>(height_) * size_t(width) * 4);
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* src = d + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            double acc[4] = {0, 0, 0, 0};
-            for (const Tap& tap : xs[size_t(x)]) {
-                std::uint32_t w;
-                std::memcpy(&w, src + 4 * tap.index, 4);
-                for (int c = 0; c < 4; ++c) acc[c] += tap.weight * double((w >> (8 * c)) & 0xFF);
-            }
-            std::copy(acc, acc + 4, &rows[(size_t(y) * size_t(width) + size_t(x)) * 4]);
-        }
-    }
-    cairo_surface_flush(out.surface_);
-    std::uint8_t* o = cairo_image_surface_get_data(out.surface_);
-    const int out_stride = cairo_image_surface_get_stride(out.surface_);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double acc[4] = {0, 0, 0, 0};
-            for (const Tap& tap : ys[size_t(y)])
-                for (int c = 0; c < 4; ++c) acc[c] += tap.weight * rows[(size_t(tap.index) * size_t(width) + size_t(x)) * 4 + size_t(c)];
-            std::uint32_t w = 0;
-            for (int c = 0; c < 4; ++c) w |= std::uint32_t(std::clamp(std::lround(acc[c]), 0L, 255L)) << (8 * c);
-            std::memcpy(o + static_cast<std::ptrdiff_t>(y) * out_stride + 4 * x, &w, 4);
-        }
-    }
-    cairo_surface_mark_dirty(out.surface_);
+    cairo_surface_flush(surface_);
+    cairo_save(out.cr_);
+    cairo_scale(out.cr_, double(width) / width_, double(height) / height_);
+    cairo_set_source_surface(out.cr_, surface_, 0, 0);
+    // GOOD shrinks through pixman's box-weighted convolution on premultiplied pixels.
+    cairo_pattern_set_filter(cairo_get_source(out.cr_), CAIRO_FILTER_GOOD);
+    cairo_set_operator(out.cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(out.cr_);
+    cairo_restore(out.cr_);
     return out;
 }
 

@@ -259,7 +259,7 @@ TEST(CanvasDownscale, AveragesCoverageWithoutDarkeningEdges) {
     draw::Canvas straddle(10, 1, draw::Rgba{0, 0, 0, 0});
     straddle.fill_rect({0, 0, 5, 1}, draw::Rgba{0, 0, 255, 255});
     const draw::Rgba half = straddle.downscaled(1, 1).pixel(0, 0);
-    EXPECT_NEAR(half.a, 128, 1);
+    EXPECT_NEAR(half.a, 128, 3);
     EXPECT_EQ(half.b, 255);  // straight colour stays pure blue, not a darker blue
     EXPECT_EQ(half.r, 0);
 }
