@@ -9,6 +9,7 @@ packages=(
   libxlsxwriter-dev libcairo2-dev libfreetype-dev libfontconfig-dev libcanberra-dev
   libglib2.0-dev libsm-dev libice-dev libgoogle-perftools-dev
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji tzdata
+  sound-theme-freedesktop
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev

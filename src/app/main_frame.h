@@ -36,14 +36,18 @@ class wxGridBagSizer;
 class wxImageList;
 class wxListCtrl;
 class wxListEvent;
+class wxMenu;
 class wxPanel;
-class wxStaticBitmap;
+class wxStaticBitmapBase;
 class wxStaticText;
 class wxTextCtrl;
 
 class CustomTaskBarIcon;
 class D5_TomatoEditDialog;
 class TaskListCtrl;
+namespace tasklist {
+class WeightCache;
+}
 
 class D0_MainFrame : public wxFrame {
 public:
@@ -93,15 +97,18 @@ public:
     wxButton* PanelBtnConfig = nullptr;
     wxButton* PanelBtnExport = nullptr;
     wxButton* PanelBtnShowHide = nullptr;
-    wxStaticBitmap* PanelTimeRecordBar = nullptr;
+    // ---- focus record views: the time bar is a generic bitmap control with a window of its own;
+    // GTK's native one draws in the panel's window, where its hand cursor would cover the panel.
+    wxStaticBitmapBase* PanelTimeRecordBar = nullptr;
+    // ---- end of focus record views
     long currentItem = -1;
-    // Focus-record list: only when show_focus_list was on at start.
+    // Focus-record list: only when show_focus_list was on at start (a records::FocusListCtrl).
     wxListCtrl* PanelFocusList = nullptr;
     std::map<long, core::Value> focus_list_index;  // row -> C_T_ID shown there
     // Note area: only when show_task_preview_area was on at start.
     wxCheckBox* PanelStickNote = nullptr;
     wxTextCtrl* PanelTxtTodayNote = nullptr;
-    long tasknum_of_window_note = -1;
+    std::string uuid_of_window_note;  // C_UUID of the task the note box shows, empty for none
     wxGridBagSizer* topSizer = nullptr;
 
     bool has_focus_list() const { return PanelFocusList != nullptr; }
@@ -157,13 +164,43 @@ public:
     void OnChangeFocusText(wxCommandEvent& evt);
     void OnChangeFocusText(int);
     void UpdateIcon(long past, long target = 0);
+    // ---- focus timer: the alarm
+    // file_path (the settings dialog's preview) or the configured sound; nothing when muted.
+    // Throws platform::SoundError at once when an existing file cannot be played.
+    void PlaySound(const std::optional<std::string>& file_path = std::nullopt);
+    // The countdown icon last handed to the taskbar and the tray, so that the same picture is
+    // not drawn and sent again every second; nullopt before the first.
+    std::optional<std::string> shown_countdown_icon;
+    // ---- end of focus timer
 
-    // ---- Task list (src/tasklist)
+    // ---- Task list (src/tasklist) ---- begin of the task list block
     void SortRefresh();
     void ReloadFilter(std::optional<std::string> preferred = std::nullopt);
+    void Populate();
+    void SetListItemBGColor(long index);
     void ResetColumns();
     void SetColumnWidth();
     void WindowLoadNote();
+    void RestoreStickNote();  // construction: the pinned note task, before WindowLoadNote
+    wxString filter_value() const;   // the selected filter entry, or the empty text
+    long task_of_row(long row) const;  // position in tasks through the row map, -1 when none
+    void OnPopUp_StartTomato(wxCommandEvent& evt);
+    void OnPopUp_StartTiming(wxCommandEvent& evt);
+    void OnPopUp_SetMustToday(wxCommandEvent& evt);
+    void OnPopUp_SetAsToDo(wxCommandEvent& evt);
+    void OnPopUp_ArchiveTask(wxCommandEvent& evt);
+    void OnPopUp_OpenProjectFolder(wxCommandEvent& evt);
+    // Context-menu ids, reserved and bound when the menu first opens.
+    wxWindowIDRef PopUp_StartTomato, PopUp_StartTiming, PopUp_SetMustToday, PopUp_Archive, PopUp_SetAsToDo,
+        PopUp_Folder;
+    // The task the last menu was opened for; its actions find it again by this C_UUID, since a
+    // refill may come while the menu is open.
+    std::string menu_task_uuid;
+    // Seams for tests: showing the menu (PopupMenu), and the add button's call of the editor
+    // (OnTaskList_DoubleClick).
+    std::function<void(wxMenu&)> popup_menu;
+    std::function<int(long row)> open_task_editor;
+    std::shared_ptr<tasklist::WeightCache> weight_cache;  // sort weights between refreshes
     void OnButtonAddIdea(wxCommandEvent& evt);
     void OnButtonHideArchived(wxCommandEvent& evt);
     void OnCheckBoxCompact(wxCommandEvent& evt);
@@ -177,6 +214,7 @@ public:
     // Task editor opener; returns the editor's result (wxID_OK, wxID_REMOVE or wxID_CANCEL).
     int OnTaskList_DoubleClick(wxListEvent& evt);
     int OnTaskList_DoubleClick(long row);
+    // ---- end of the task list block
 
     // ---- Focus record views (src/records)
     wxBitmap DrawTimeRecordBar();
@@ -196,6 +234,19 @@ public:
     void OnButtonExport(wxCommandEvent& evt);
 
 private:
+    // Positions of today's stored records: the time bar and the summary ask every third second,
+    // and a long history makes the full scan the costliest part of that refresh. Recomputed when
+    // the list is replaced, changes length, is rewritten (TomatosWrite), or the day changes.
+    struct TodayPositions {
+        const void* list = nullptr;
+        size_t size = 0;
+        uint64_t version = 0;
+        double midnight = 0;
+        std::vector<size_t> positions;
+    };
+    mutable TodayPositions today_positions_;
+    uint64_t tomatos_version_ = 0;
+
     // The three stretches of the constructor.
     void init_state();
     void build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxSizer*& hbox3);

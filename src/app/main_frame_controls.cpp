@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/generic/statbmpg.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -21,6 +22,7 @@
 #include "core/json.h"
 #include "core/task_rules.h"
 #include "preferences/settings_dialog.h"
+#include "records/focus_list_ctrl.h"
 
 namespace {
 
@@ -131,8 +133,7 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
 
     if (areas.focus_list) {
         focus_list_index.clear();
-        PanelFocusList = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                        wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+        PanelFocusList = new records::FocusListCtrl(panel);
         PanelFocusList->SetMinSize(list_min_size);
         PanelFocusList->Bind(wxEVT_LIST_ITEM_ACTIVATED, guarded("OnFocusList_DoubleClick", [this](wxListEvent& e) { OnFocusList_DoubleClick(e); }));
         ResetFocusListColumns();
@@ -144,19 +145,11 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
     if (areas.note_area) {
         PanelTxtTodayNote = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
         PanelTxtTodayNote->Bind(wxEVT_TEXT, guarded("OnWindowTodayNoteChange", [this](wxCommandEvent& e) { OnWindowTodayNoteChange(e); }));
-        tasknum_of_window_note = -1;
-        const core::Value& pinned = setting("stick_note_task_UUID");
-        if (pinned.is_str() && !pinned.as_str().empty()) {
-            const long pos = core::GetTaskNumByUUID(tasks, pinned.as_str());
-            if (pos != -1) {
-                tasknum_of_window_note = pos;
-                PanelStickNote->SetValue(true);
-            }
-        }
+        RestoreStickNote();
         WindowLoadNote();
     }
 
-    PanelTimeRecordBar = new wxStaticBitmap(panel, wxID_ANY, wxBitmapBundle(), wxDefaultPosition, wxSize(580, -1));
+    PanelTimeRecordBar = new wxGenericStaticBitmap(panel, wxID_ANY, wxBitmapBundle(), wxDefaultPosition, wxSize(580, -1));
     if (areas.clickable_bar) {
         PanelTimeRecordBar->Bind(wxEVT_LEFT_DOWN, guarded("OnDoubleClickRecordBar", [this](wxMouseEvent& e) { OnDoubleClickRecordBar(e); }));
         PanelTimeRecordBar->SetCursor(wxCursor(wxCURSOR_HAND));

@@ -1,4 +1,5 @@
 // The window's side of the data files: the core does the work, the window asks and tells.
+#include <cmath>
 #include <ctime>
 
 #include <wx/msgdlg.h>
@@ -40,8 +41,22 @@ void D0_MainFrame::TomatosLoad() {
         static_cast<std::time_t>(now()));
 }
 
-void D0_MainFrame::TomatosWrite() { core::TomatosWrite(core::get_working_dir(), tomatos); }
+void D0_MainFrame::TomatosWrite() {
+    ++tomatos_version_;  // callers change the records first, then write them
+    core::TomatosWrite(core::get_working_dir(), tomatos);
+}
 
 core::Value D0_MainFrame::GetTodayFocusedTomatos() const {
-    return core::GetTodayFocusedTomatos(tomatos, curr_tomato, now());
+    const double t = now();
+    const double midnight = core::local_midnight(std::time_t(std::floor(t)));
+    TodayPositions& cache = today_positions_;
+    if (cache.list != tomatos.identity() || cache.size != tomatos.size() || cache.version != tomatos_version_ ||
+        cache.midnight != midnight) {
+        cache = {tomatos.identity(), tomatos.size(), tomatos_version_, midnight,
+                 core::today_positions(tomatos, midnight)};
+    }
+    core::Value today = core::Value::list();
+    for (size_t i : cache.positions) today.push_back(tomatos.items()[i]);
+    core::append_running_snapshot(today, curr_tomato, t);
+    return today;
 }

@@ -179,25 +179,36 @@ void TomatosWrite(const fs::path& dir, const Value& tomatos) {
     write_file_atomic(dir / kRecordJson, json::dump(tomatos));
 }
 
-Value GetTodayFocusedTomatos(const Value& tomatos, const Value& curr_tomato, double now) {
-    const double midnight = local_midnight(std::time_t(std::floor(now)));
-    Value today = Value::list();
-    for (const Value& rec : tomatos.items()) {
+std::vector<size_t> today_positions(const Value& tomatos, double midnight) {
+    std::vector<size_t> positions;
+    const List& records = tomatos.items();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Value& rec = records[i];
+        if (!rec.is_sequence()) continue;
         const Value& start = slot(rec, C_T_START);
         const Value& duration = slot(rec, C_T_DURATION);
         // Kinds from a foreign file are not trusted: only numbers take part.
         if (!start.is_number() || !duration.is_number()) continue;
-        if (start.to_double() > midnight && !is_zero_number(duration))
-            today.push_back(rec);
+        if (start.to_double() > midnight && !is_zero_number(duration)) positions.push_back(i);
     }
+    return positions;
+}
+
+void append_running_snapshot(Value& today, const Value& curr_tomato, double now) {
     const Value& start = slot(curr_tomato, C_T_START);
     const Value& duration = slot(curr_tomato, C_T_DURATION);
-    if (!start.is_none() && !is_zero_number(duration)) {
-        const Value& end = slot(curr_tomato, C_T_END);
-        today.push_back(Value::list({start, end.is_none() ? Value(now) : end, duration,
-                                     slot(curr_tomato, C_T_TASK_UUID), slot(curr_tomato, C_T_PLAN_DURATION),
-                                     slot(curr_tomato, C_T_NOTE), slot(curr_tomato, C_T_ID)}));
-    }
+    if (start.is_none() || is_zero_number(duration)) return;
+    const Value& end = slot(curr_tomato, C_T_END);
+    today.push_back(Value::list({start, end.is_none() ? Value(now) : end, duration, slot(curr_tomato, C_T_TASK_UUID),
+                                 slot(curr_tomato, C_T_PLAN_DURATION), slot(curr_tomato, C_T_NOTE),
+                                 slot(curr_tomato, C_T_ID)}));
+}
+
+Value GetTodayFocusedTomatos(const Value& tomatos, const Value& curr_tomato, double now) {
+    const double midnight = local_midnight(std::time_t(std::floor(now)));
+    Value today = Value::list();
+    for (size_t i : today_positions(tomatos, midnight)) today.push_back(tomatos.items()[i]);
+    append_running_snapshot(today, curr_tomato, now);
     return today;
 }
 

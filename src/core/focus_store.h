@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/value.h"
@@ -38,5 +39,9 @@ void TomatosWrite(const std::filesystem::path& dir, const Value& tomatos);
 // The stored records (the same values) that started after the local midnight of now and have a
 // duration other than 0, plus a snapshot of curr_tomato while a period runs.
 Value GetTodayFocusedTomatos(const Value& tomatos, const Value& curr_tomato, double now);
+// Its two halves: the positions of today's stored records, and the running period's snapshot
+// (appended to today while a period with a start and a non-zero duration runs).
+std::vector<size_t> today_positions(const Value& tomatos, double midnight);
+void append_running_snapshot(Value& today, const Value& curr_tomato, double now);
 
 }  // namespace core

@@ -1,75 +1,152 @@
-// Stand-ins for the task list's methods of the main window: unsorted rows with the task names,
-// the five column titles, and the note box. Sorting, filtering, icons, colours and the actions
-// come with the task list itself.
+// The task list of the main window: order, filter, rows, columns and the view switches. The rules
+// live in task_order, task_rows and task_columns; this file moves them into the controls.
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/textctrl.h>
+#include <wx/datetime.h>
+
+#include <algorithm>
 
 #include "app/main_frame.h"
 #include "app/task_list_ctrl.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
 #include "core/value.h"
+#include "tasklist/task_columns.h"
+#include "tasklist/task_order.h"
+#include "tasklist/task_rows.h"
+
+namespace {
+
+const wxColour& colour_of(tasklist::RowColour c) {
+    using tasklist::RowColour;
+    static const wxColour colours[] = {wxColour(), wxColour(ui::text(tasklist::colour_text(RowColour::pink))),
+                                       wxColour(ui::text(tasklist::colour_text(RowColour::white))),
+                                       wxColour(ui::text(tasklist::colour_text(RowColour::light_grey))),
+                                       wxColour(ui::text(tasklist::colour_text(RowColour::grey)))};
+    return colours[static_cast<int>(c)];
+}
+
+TaskListCtrl::ListRow to_list_row(tasklist::TaskRow&& r) {
+    TaskListCtrl::ListRow out;
+    for (size_t i = 0; i < out.texts.size(); ++i) out.texts[i] = std::move(r.texts[i]);
+    out.images = r.images;
+    out.background = colour_of(r.colour);
+    return out;
+}
+
+}  // namespace
+
+wxString D0_MainFrame::filter_value() const {
+    const int sel = PanelFilter->GetSelection();
+    return sel == wxNOT_FOUND ? wxString() : PanelFilter->GetString(static_cast<unsigned>(sel));
+}
+
+long D0_MainFrame::task_of_row(long row) const {
+    const auto it = index_to_tasknum.find(row);
+    if (it == index_to_tasknum.end() || it->second < 0 || static_cast<size_t>(it->second) >= tasks.size()) return -1;
+    return it->second;
+}
 
 void D0_MainFrame::SortRefresh() {
-    std::vector<TaskListRow> rows;
-    index_to_tasknum.clear();
-    const bool archive = show_hide == "show_archived";
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        const core::Value& t = tasks[i];
-        const core::Value& status = core::slot(t, core::C_TASK_STATUS);
-        if (status.is_str() && status.as_str() == core::C_STATUS_DELETED) continue;
-        const core::Value& hidden = core::slot(t, core::C_SHOW_HIDE);
-        if ((hidden.is_str() && hidden.as_str() == "hide") != archive) continue;
-        TaskListRow row;
-        const core::Value& name = core::slot(t, core::C_TASK_NAME);
-        row.texts = {name.is_str() ? ui::text(name.as_str()) : wxString(),
-                     wxString(), wxString(), wxString(),
-                     status.is_str() ? ui::text(status.as_str()) : wxString()};
-        index_to_tasknum[static_cast<long>(rows.size())] = static_cast<long>(i);
-        rows.push_back(std::move(row));
-    }
-    PanelList->SetRows(std::move(rows));
+    // The button's label, not show_hide, picks the order; the two change only together.
+    const bool archive_order = PanelBtnShowHide->GetLabel() != ui::text("显示归档任务");
+    if (!weight_cache) weight_cache = std::make_shared<tasklist::WeightCache>();
+    tasklist::sort_for_view(tasks, archive_order, wxDateTime(static_cast<time_t>(now())), weight_cache.get());
+    PanelList->DeleteAllRows();
+    // No row is selected after a refill, and row numbers now name other tasks.
+    currentItem = -1;
+    Populate();
     ReloadFilter();
 }
 
-void D0_MainFrame::ReloadFilter(std::optional<std::string>) {}
+void D0_MainFrame::Populate() {
+    tasklist::RowOptions opt;
+    opt.archive_view = show_hide == "show_archived";
+    opt.filter = ui::utf8(filter_value());
+    opt.show_action_last_line = core::truthy(setting("show_action_last_line"));
+    opt.count_down_limit = tasklist::number_or_zero(setting("start_count_down"));
+    opt.compact = core::truthy(setting("compact"));
+    opt.today = tasklist::civil_of(wxDateTime(static_cast<time_t>(now())));
+    const bool select_mode = PanelSelectMode->GetValue();
+
+    std::vector<tasklist::TaskRow> rows = tasklist::build_rows(tasks, opt);
+    std::vector<TaskListCtrl::ListRow> list_rows;
+    list_rows.reserve(rows.size());
+    index_to_tasknum.clear();
+    for (tasklist::TaskRow& r : rows) {
+        index_to_tasknum.emplace_hint(index_to_tasknum.end(), static_cast<long>(list_rows.size()), r.task);
+        list_rows.push_back(to_list_row(std::move(r)));
+    }
+
+    PanelList->Freeze();
+    PanelList->EnableCheckBoxes(select_mode);
+    PanelList->SetRows(std::move(list_rows));
+    PanelList->Thaw();
+}
+
+void D0_MainFrame::SetListItemBGColor(long index) {
+    const long pos = task_of_row(index);
+    if (pos == -1 || index >= PanelList->RowCount()) return;
+    PanelList->SetRowBackground(index, colour_of(tasklist::row_colour(tasks[static_cast<size_t>(pos)])));
+}
+
+void D0_MainFrame::ReloadFilter(std::optional<std::string> preferred) {
+    const std::string wanted = preferred ? *preferred : ui::utf8(filter_value());
+    categories = tasklist::task_categories(tasks);
+    const std::vector<std::string> entries = tasklist::filter_entries(categories);
+    wxArrayString choices;
+    choices.reserve(entries.size());
+    for (const std::string& e : entries) choices.Add(ui::text(e));
+    const int pick = tasklist::find_entry(entries, wanted);
+    // Rebuilding a combo box's entries is slow in GTK, so equal entries stay in place; but only
+    // clearing the entries empties the text that an unselected box shows.
+    bool same = pick != wxNOT_FOUND && PanelFilter->GetCount() == choices.size();
+    for (unsigned i = 0; same && i < choices.size(); ++i) same = PanelFilter->GetString(i) == choices[i];
+    if (!same) PanelFilter->Set(choices);
+    // Selecting from code sends no selection event, so this never re-enters the handler.
+    PanelFilter->SetSelection(pick);
+    settings.as_dict().set("filter_name", core::Value(ui::utf8(filter_value())));
+}
 
 void D0_MainFrame::ResetColumns() {
-    PanelList->DeleteAllColumns();
-    const core::Value& count_down = setting("start_count_down");
-    const bool no_count_down = count_down.is_number() && count_down.to_double() <= 0;
-    const std::string titles[] = {"任务", "进度/行动注解、日志", "重要度", no_count_down ? "紧急度" : "紧急度/倒计",
-                                  core::truthy(setting("compact")) ? "状态" : "风险/状态"};
-    for (int i = 0; i < 5; ++i) PanelList->InsertColumn(i, ui::text(titles[i]));
+    const auto headers = tasklist::column_headers(core::truthy(setting("compact")),
+                                                  tasklist::number_or_zero(setting("start_count_down")));
+    std::vector<wxString> texts;
+    for (const std::string& h : headers.texts) texts.push_back(ui::text(h));
+    PanelList->RecreateColumns(texts);
     SetColumnWidth();
 }
 
 void D0_MainFrame::SetColumnWidth() {
-    const int width = GetSize().x;
-    const int widths[] = {width * 3 / 10, width * 4 / 10, width / 10, width / 10, width / 10 - 12};
-    for (int i = 0; i < PanelList->GetColumnCount() && i < 5; ++i) PanelList->SetColumnWidth(i, widths[i]);
+    const auto layout = tasklist::column_widths(GetSize().x, GetFont().GetPointSize(), core::truthy(setting("compact")),
+                                                tasklist::number_or_zero(setting("start_count_down")));
+    const int count = std::min(PanelList->GetColumnCount(), static_cast<int>(layout.widths.size()));
+    for (int i = 0; i < count; ++i) PanelList->SetShownColumnWidth(i, tasklist::to_pixels(layout.widths[i]));
+    if (layout.hide_log_column && count > 1) PanelList->HideColumn(1);
     FocusListSetColumnWidth();
 }
 
-void D0_MainFrame::WindowLoadNote() {
-    if (tasknum_of_window_note == -1) {
-        PanelTxtTodayNote->Disable();
-        return;
-    }
-    PanelTxtTodayNote->Enable();
-    const core::Value& note = core::slot(tasks[static_cast<size_t>(tasknum_of_window_note)], core::C_ACTION_NOTE);
-    PanelTxtTodayNote->ChangeValue(note.is_str() ? ui::text(note.as_str()) : wxString());
-    PanelTxtTodayNote->ShowPosition(PanelTxtTodayNote->GetLastPosition());
+void D0_MainFrame::OnWindowChangeCategory(wxCommandEvent&) {
+    ReloadFilter();
+    SortRefresh();
 }
 
-void D0_MainFrame::OnButtonAddIdea(wxCommandEvent&) {}
-void D0_MainFrame::OnButtonHideArchived(wxCommandEvent&) {}
-void D0_MainFrame::OnCheckBoxCompact(wxCommandEvent&) {}
-void D0_MainFrame::OnTaskList_ItemSelected(wxListEvent&) {}
-void D0_MainFrame::OnTaskList_ItemDeSelected(wxListEvent&) {}
-void D0_MainFrame::OnTaskList_RightClick(wxMouseEvent& evt) { evt.Skip(); }
-void D0_MainFrame::OnWindowChangeCategory(wxCommandEvent&) {}
-void D0_MainFrame::OnWindowItemsCheckable(wxCommandEvent&) {}
-void D0_MainFrame::OnWindowCheckStickNote(wxCommandEvent&) {}
-void D0_MainFrame::OnWindowTodayNoteChange(wxCommandEvent&) {}
+void D0_MainFrame::OnWindowItemsCheckable(wxCommandEvent&) { SortRefresh(); }
+
+void D0_MainFrame::OnCheckBoxCompact(wxCommandEvent&) {
+    settings.as_dict().set("compact", core::Value(PanelCompactMode->GetValue()));
+    ResetColumns();
+    SortRefresh();
+}
+
+void D0_MainFrame::OnButtonHideArchived(wxCommandEvent&) {
+    if (PanelBtnShowHide->GetLabel() == ui::text("显示归档任务")) {
+        show_hide = "show_archived";
+        PanelBtnShowHide->SetLabel(ui::text("隐藏归档任务"));
+    } else {
+        show_hide = "hide_archived";
+        PanelBtnShowHide->SetLabel(ui::text("显示归档任务"));
+    }
+    SortRefresh();
+}

@@ -12,6 +12,7 @@
 
 #include "app/background_threads.h"
 #include "app/task_list_ctrl.h"
+#include "core/task_rules.h"
 #include "frame_fixture.h"
 #include "preferences/settings_dialog.h"
 
@@ -73,7 +74,7 @@ TEST_F(FrameTest, ControlsCarryTheirTextsAndStartValues) {
     EXPECT_TRUE(frame->PanelCompactMode->GetValue());   // checked as compact ...
     EXPECT_FALSE(frame->PanelCompactMode->IsShown());   // ... and hidden by compact_switch
     EXPECT_EQ(tip(frame->PanelFilter), "可以在创建任务时输入新任务类别");
-    EXPECT_TRUE(frame->PanelLabTxt->GetLabel().empty());
+    EXPECT_EQ(utf8(frame->PanelLabTxt->GetLabel()), " 今日专注0次（0分钟），完成了0个任务");
 
     EXPECT_EQ(frame->currentItem, -1);
     EXPECT_TRUE(frame->PanelList->HasFlag(wxLC_VIRTUAL));
@@ -205,8 +206,9 @@ TEST_F(FrameTest, APinnedNoteTaskIsShownAtStart) {
     EXPECT_TRUE(frame->PanelStickNote->GetValue());
     EXPECT_TRUE(frame->PanelTxtTodayNote->IsEnabled());
     EXPECT_EQ(utf8(frame->PanelTxtTodayNote->GetValue()), "第一行\n第二行");
-    ASSERT_NE(frame->tasknum_of_window_note, -1);
-    EXPECT_EQ(core::slot(frame->tasks[frame->tasknum_of_window_note], core::C_TASK_NAME), Value("读论文"));
+    const long note = core::GetTaskNumByUUID(frame->tasks, frame->uuid_of_window_note);
+    ASSERT_NE(note, -1);
+    EXPECT_EQ(core::slot(frame->tasks[note], core::C_TASK_NAME), Value("读论文"));
     EXPECT_FALSE(frame->PanelTxtTodayNote->IsModified());  // loading raised no text event
 }
 
@@ -217,7 +219,7 @@ TEST_F(FrameTest, APinnedTaskThatIsGoneLeavesTheNoteBoxDisabled) {
     build();
     EXPECT_FALSE(frame->PanelStickNote->GetValue());
     EXPECT_FALSE(frame->PanelTxtTodayNote->IsEnabled());
-    EXPECT_EQ(frame->tasknum_of_window_note, -1);
+    EXPECT_EQ(frame->uuid_of_window_note, "");
     EXPECT_EQ(frame->setting("stick_note_task_UUID"), Value("99999999-9999-4999-8999-999999999999"));
 }
 

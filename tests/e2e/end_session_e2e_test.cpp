@@ -182,7 +182,14 @@ TEST_F(EndSessionTest, SigtermSavesTheFilesInTheFormTheLoadGives) {
     ASSERT_TRUE(saved.is_list());
     ASSERT_EQ(saved.size(), 5u);
     for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(saved[i].size(), core::C_TASK_SLOTS) << i;
-    auto at = [&](size_t i, size_t slot) { return saved[i][slot]; };
+    // The list is saved in its sorted order; find each prepared row again by its name.
+    const char* names[] = {"旧任务", "暂停的", "空标识", "新任务", "删掉的"};
+    auto at = [&](size_t i, size_t slot) {
+        for (const Value& row : saved.items())
+            if (row[core::C_TASK_NAME] == Value(names[i])) return row[slot];
+        ADD_FAILURE() << "no saved row named " << names[i];
+        return Value();
+    };
     EXPECT_EQ(at(0, core::C_TASK_STATUS), Value("待处理"));
     EXPECT_EQ(at(1, core::C_TASK_STATUS), Value("暂搁置"));
     EXPECT_EQ(at(4, core::C_TASK_STATUS), Value("删除"));

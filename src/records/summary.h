@@ -1,0 +1,21 @@
+// The day summary: the one-line status under the task list and the time bar's tooltip, which
+// lists today's focus records and finished tasks by clock time.
+#pragma once
+
+#include <string>
+
+#include "core/value.h"
+
+namespace records {
+
+struct DaySummary {
+    std::string label;
+    std::string tooltip;
+};
+
+// today_records as GetTodayFocusedTomatos gives them (the running period included, with the
+// current time as its end while it focuses); now in epoch seconds.
+DaySummary day_summary(const core::Value& today_records, const core::Value& tasks, const core::Value& curr_tomato,
+                       double now);
+
+}  // namespace records

@@ -1,0 +1,57 @@
+// The rows of the task list, built from the tasks for one view, filter and display mode. Row r
+// shows the task at position rows[r].task; every refill builds them anew.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/value.h"
+#include "tasklist/plan_time.h"
+
+namespace tasklist {
+
+struct RowOptions {
+    bool archive_view = false;       // show_hide is "show_archived"
+    std::string filter;              // the filter box's value
+    bool show_action_last_line = true;
+    double count_down_limit = 0;     // start_count_down in days; 0 or less: no count-down
+    bool compact = false;
+    Civil today;                     // only the date counts
+};
+
+enum class RowColour { none, pink, white, light_grey, grey };
+
+struct TaskRow {
+    long task = -1;                     // position in tasks
+    std::array<std::string, 5> texts;   // name, log line, (none), count-down, status
+    std::array<int, 5> images{-1, -1, -1, -1, -1};  // indices into the icon list, -1 for none
+    RowColour colour = RowColour::none;
+};
+
+std::vector<TaskRow> build_rows(const core::Value& tasks, const RowOptions& opt);
+
+// Whether the task gets a row in the view and filter of opt.
+bool is_listed(const core::Value& task, const RowOptions& opt);
+
+// The action-log column: the first line holding an open milestone "【】", else the last line
+// with text; or, without show_action_last_line, the whole log on one line.
+std::string log_text(std::string_view note, bool show_action_last_line);
+
+// " N" for a plan end N whole days (truncated toward zero) after today's midnight, when N is
+// within the limit; the empty text otherwise.
+std::string count_down_text(const core::Value& plan_end, double limit, const Civil& today);
+
+// Row colour by status and pin.
+RowColour row_colour(const core::Value& task);
+// "#RRGGBB" of a colour, the empty text for none.
+std::string_view colour_text(RowColour c);
+
+// A setting read as a number: bools as 0 and 1, anything but a number as 0.
+double number_or_zero(const core::Value& v);
+
+// A stored level, risk or progress as an integer: ints and digit texts by value, anything else 0.
+int stored_int(const core::Value& v);
+
+}  // namespace tasklist
