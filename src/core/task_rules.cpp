@@ -1,5 +1,9 @@
 #include "core/task_rules.h"
 
+#include <optional>
+
+#include "core/plan_time.h"
+
 #include <wx/datetime.h>
 
 #include <charconv>
@@ -13,11 +17,11 @@ namespace core {
 namespace {
 
 // Non-text kinds in the plan slot (rows from older data or the service) count as not set.
+// The stored form is read directly and compared as a wall-clock reading with today's 00:00:00:
+// a sort reads every task's plan, and a time-zone lookup per task made that the costliest step.
 bool planned_after(const Value& plan, const wxDateTime& midnight) {
-    if (!plan.is_str() || plan.as_str().empty()) return false;
-    wxDateTime start;
-    if (!start.ParseISOCombined(wxString::FromUTF8(plan.as_str()), 'T')) return false;
-    return start.IsLaterThan(midnight);
+    const std::optional<Civil> start = parse_plan_time(plan);
+    return start && civil_seconds(*start) > civil_seconds(civil_of(midnight));
 }
 
 // -1, 0 or 1 as the int i compares with d exactly; 2 when d is not a number.

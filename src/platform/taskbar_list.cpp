@@ -1,5 +1,8 @@
 #include "platform/taskbar_list.h"
 
+#include <wx/bitmap.h>
+#include <wx/image.h>
+
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -69,7 +72,7 @@ public:
         if (!e.window) return;
         if (icon && icon->IsOk()) {
             if (!e.saved_icons) e.saved_icons = e.window->GetIcons();
-            e.window->SetIcon(*icon);
+            e.window->SetIcon(window_sized(*icon));
         } else if (e.saved_icons) {
             e.window->SetIcons(*e.saved_icons);
             e.saved_icons.reset();
@@ -77,6 +80,18 @@ public:
     }
 
 private:
+    // The window icon is a property the toolkit re-encodes at every change; 64 pixels is as much
+    // as a title bar or task switcher shows, and a quarter of the work of the 256-pixel icon.
+    static wxIcon window_sized(const wxIcon& icon) {
+        constexpr int kSide = 64;
+        if (icon.GetWidth() <= kSide && icon.GetHeight() <= kSide) return icon;
+        wxBitmap bitmap;
+        bitmap.CopyFromIcon(icon);
+        wxIcon small;
+        small.CopyFromBitmap(wxBitmap(bitmap.ConvertToImage().Scale(kSide, kSide, wxIMAGE_QUALITY_HIGH)));
+        return small;
+    }
+
     struct Entry {
         wxTopLevelWindow* window = nullptr;
         State state = NoProgress;

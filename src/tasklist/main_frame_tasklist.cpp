@@ -67,7 +67,7 @@ void D0_MainFrame::Populate() {
     opt.show_action_last_line = core::truthy(setting("show_action_last_line"));
     opt.count_down_limit = tasklist::number_or_zero(setting("start_count_down"));
     opt.compact = core::truthy(setting("compact"));
-    opt.today = tasklist::civil_of(wxDateTime(static_cast<time_t>(now())));
+    opt.today = core::civil_of(wxDateTime(static_cast<time_t>(now())));
     const bool select_mode = PanelSelectMode->GetValue();
 
     std::vector<tasklist::TaskRow> rows = tasklist::build_rows(tasks, opt);

@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "core/value.h"
-#include "tasklist/plan_time.h"
+#include "core/plan_time.h"
 
 namespace tasklist {
+
+using core::Civil;
+using core::civil_of;
+using core::civil_seconds;
+using core::parse_plan_time;
 
 struct RowOptions {
     bool archive_view = false;       // show_hide is "show_archived"

@@ -14,7 +14,7 @@ using tasklist::TaskRow;
 
 namespace {
 
-const tasklist::Civil kToday{2024, 5, 10, 15, 30, 0};
+const core::Civil kToday{2024, 5, 10, 15, 30, 0};
 
 RowOptions options() {
     RowOptions o;

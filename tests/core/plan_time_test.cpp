@@ -1,9 +1,9 @@
-#include "tasklist/plan_time.h"
+#include "core/plan_time.h"
 
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
 
-#include "core/scoped_tz.h"
+#include "scoped_tz.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ TEST(PlanTime, AgreesWithWxDateTime) {
     for (const char* text : texts) {
         wxDateTime t;
         const bool wx_ok = t.ParseISOCombined(wxString::FromUTF8(text), 'T');
-        const auto ours = tasklist::parse_plan_time(core::Value(text));
+        const auto ours = core::parse_plan_time(core::Value(text));
         EXPECT_EQ(ours.has_value(), wx_ok) << text;
     }
-    const auto c = tasklist::parse_plan_time(core::Value("2024-02-29T23:58:07"));
+    const auto c = core::parse_plan_time(core::Value("2024-02-29T23:58:07"));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->year, 2024);
     EXPECT_EQ(c->month, 2);
@@ -32,13 +32,13 @@ TEST(PlanTime, AgreesWithWxDateTime) {
     EXPECT_EQ(c->hour, 23);
     EXPECT_EQ(c->minute, 58);
     EXPECT_EQ(c->second, 7);
-    EXPECT_FALSE(tasklist::parse_plan_time(core::Value(20240510)));
-    EXPECT_FALSE(tasklist::parse_plan_time(core::Value()));
+    EXPECT_FALSE(core::parse_plan_time(core::Value(20240510)));
+    EXPECT_FALSE(core::parse_plan_time(core::Value()));
 }
 
 TEST(PlanTime, WallClockSpans) {
-    using tasklist::Civil;
-    using tasklist::civil_seconds;
+    using core::Civil;
+    using core::civil_seconds;
     EXPECT_EQ(civil_seconds(Civil{1970, 1, 1, 0, 0, 0}), 0);
     EXPECT_EQ(civil_seconds(Civil{2024, 3, 1, 0, 0, 0}) - civil_seconds(Civil{2024, 2, 28, 0, 0, 0}), 2 * 86400);
     EXPECT_EQ(civil_seconds(Civil{2025, 1, 1, 0, 0, 1}) - civil_seconds(Civil{2024, 12, 31, 23, 59, 59}), 2);

@@ -1,10 +1,10 @@
-#include "tasklist/plan_time.h"
+#include "core/plan_time.h"
 
 #include <wx/datetime.h>
 
 #include <string>
 
-namespace tasklist {
+namespace core {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::optional<Civil> parse_strict(const std::string& s) {
 
 }  // namespace
 
-std::optional<Civil> parse_plan_time(const core::Value& v) {
+std::optional<Civil> parse_plan_time(const Value& v) {
     if (!v.is_str() || v.as_str().empty()) return std::nullopt;
     if (auto c = parse_strict(v.as_str())) return c;
     wxDateTime t;
@@ -64,4 +64,4 @@ int64_t civil_seconds(const Civil& c) {
     return days * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
 }
 
-}  // namespace tasklist
+}  // namespace core

@@ -9,7 +9,7 @@
 
 class wxDateTime;
 
-namespace tasklist {
+namespace core {
 
 struct Civil {
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
@@ -19,7 +19,7 @@ struct Civil {
 // text that wxDateTime::ParseISOCombined(…, 'T') rejects. The strict form is read here directly
 // (a refresh reads two plan times per task); anything else goes to wxDateTime, so both always
 // agree on what parses.
-std::optional<Civil> parse_plan_time(const core::Value& v);
+std::optional<Civil> parse_plan_time(const Value& v);
 
 // Local date and time of a wxDateTime.
 Civil civil_of(const wxDateTime& t);
@@ -28,4 +28,4 @@ Civil civil_of(const wxDateTime& t);
 // between two readings.
 int64_t civil_seconds(const Civil& c);
 
-}  // namespace tasklist
+}  // namespace core
