@@ -32,7 +32,8 @@ core::Value make_tasks(int count, size_t note_bytes) {
 core::Value make_records(int count) {
     Value records = Value::list();
     records.items().reserve(size_t(count));
-    double t = 1.6e9 + 0.123456;
+    // Hourly records that end before today, as a long history does.
+    double t = 1.7e9 - 3600.5 * count + 0.123456;
     for (int i = 0; i < count; ++i) {
         Value item = Value::list({"专注事项 " + std::to_string(i % 50), (i % 3) ? Value(core::new_uuid4()) : Value()});
         Value note = (i % 4) ? Value(0) : Value("完成了第一部分，\"下一步\"写测试");

@@ -24,7 +24,11 @@ time_to_window() {
     start=$(date +%s%N)
     HOME="$work" "$@" >/dev/null 2>&1 &
     local pid=$!
-    until xwininfo -name "$title" 2>/dev/null | grep -q "IsViewable"; do sleep 0.005; done
+    local deadline=$(( $(date +%s) + 30 ))
+    until xwininfo -name "$title" 2>/dev/null | grep -q "IsViewable"; do
+        (( $(date +%s) < deadline )) || { echo "no window titled $title" >&2; import -window root "$work/../startup_bench_timeout.png" 2>/dev/null; exit 1; }
+        sleep 0.005
+    done
     end=$(date +%s%N)
     kill "$pid"; wait "$pid" 2>/dev/null || true
     echo $(( (end - start) / 1000000 ))

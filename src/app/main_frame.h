@@ -130,6 +130,7 @@ public:
     void TomatosLoad();
     void TomatosWrite();   // throws core::SaveError
     core::Value GetTodayFocusedTomatos() const;
+    core::Value GetTodayFocusedTomatos(double at) const;  // one clock reading shared by a caller
 
     // ---- Sizing (src/app/main_frame_sizing.cpp)
     void SetWindowSize();

@@ -46,8 +46,9 @@ void D0_MainFrame::TomatosWrite() {
     core::TomatosWrite(core::get_working_dir(), tomatos);
 }
 
-core::Value D0_MainFrame::GetTodayFocusedTomatos() const {
-    const double t = now();
+core::Value D0_MainFrame::GetTodayFocusedTomatos() const { return GetTodayFocusedTomatos(now()); }
+
+core::Value D0_MainFrame::GetTodayFocusedTomatos(double t) const {
     const double midnight = core::local_midnight(std::time_t(std::floor(t)));
     TodayPositions& cache = today_positions_;
     if (cache.list != tomatos.identity() || cache.size != tomatos.size() || cache.version != tomatos_version_ ||

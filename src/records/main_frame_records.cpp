@@ -29,7 +29,7 @@ wxBitmap D0_MainFrame::DrawTimeRecordBar() {
                                       t,
                                       setting("start_work_time"),
                                       setting("end_work_time"),
-                                      core::GetTodayFocusedTomatos(tomatos, curr_tomato, t),
+                                      GetTodayFocusedTomatos(t),
                                       tasks};
     const draw::Font& font = draw::fonts().font_bar;
     const auto shapes = records::time_bar_shapes(input, [&font](std::string_view s) { return font.advance(s); });
@@ -44,7 +44,7 @@ void D0_MainFrame::RefreshTimeBar() {
 void D0_MainFrame::GiveSummary() {
     const double t = now();
     const records::DaySummary summary =
-        records::day_summary(core::GetTodayFocusedTomatos(tomatos, curr_tomato, t), tasks, curr_tomato, t);
+        records::day_summary(GetTodayFocusedTomatos(t), tasks, curr_tomato, t);
     // Setting an unchanged text would still relayout and repaint every three seconds.
     const wxString label = ui::text(summary.label);
     if (PanelLabTxt->GetLabel() != label) PanelLabTxt->SetLabel(label);
