@@ -17,7 +17,7 @@ double window_width_for_display(int display_width);
 // truncated.
 Size frame_size(double window_width);
 
-// The settings dialog and the task editor: 0.94 of the window width by 0.618 * 0.94 of it, each
+// The settings dialog: 0.94 of the window width by 0.618 * 0.94 of it, each
 // rounded half to even.
 Size dialog_size(double window_width);
 
