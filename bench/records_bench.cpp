@@ -22,6 +22,7 @@
 #include "draw/font.h"
 #include "records/focus_rows.h"
 #include "records/time_bar.h"
+#include "window_bench.h"
 
 namespace fs = std::filesystem;
 using core::Value;
@@ -172,34 +173,14 @@ D0_MainFrame* make_frame(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("TZ", "UTC", 1);
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "needs a display: run under xvfb-run -a\n");
-        return 2;
-    }
-    wxLog::EnableLogging(false);
-    if (!wxTheApp->CallOnInit()) return 2;
-
-    char pattern[] = "/tmp/orvanta-records-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 2;
-    const fs::path dir = pattern;
-    fs::create_directories(dir / "home");
-    setenv("HOME", (dir / "home").c_str(), 1);
-    core::set_working_dir(dir);
+    const auto started = bench::start_window_bench(argc, argv, "records");
+    if (!started) return 2;
+    const fs::path dir = *started;
 
     g_frame = make_frame(dir);
     if (g_frame->GetClientSize().x != 1920)
         std::fprintf(stderr, "warning: client width %d, not 1920\n", g_frame->GetClientSize().x);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    g_frame->Destroy();
-    wxTheApp->ProcessIdle();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    bench::finish_window_bench(g_frame, dir);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "core/constants.h"
 #include "core/helpers.h"
 #include "core/user_data.h"
+#include "window_bench.h"
 
 namespace fs = std::filesystem;
 using core::Value;
@@ -89,20 +90,6 @@ void BM_SortRefreshAndPaint(benchmark::State& state) {
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // Plain runs, or the medians when repeated.
-        for (const auto& r : runs) {
-            std::string name = r.benchmark_name();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            if (r.run_type == Run::RT_Aggregate) name = name.substr(0, name.rfind('_'));
-            ms[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -121,7 +108,7 @@ int main(int argc, char** argv) {
     wxInitAllImageHandlers();
     g_root = fs::temp_directory_path() / ("orvanta-tasklist-bench-" + std::to_string(getpid()));
 
-    Collector collector;
+    bench::MsCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     for (const char* name : {"BM_SortRefresh", "BM_SortRefreshCold", "BM_SortRefreshAndPaint"}) {
         const double small = collector.ms[std::string(name) + "/1000"], big = collector.ms[std::string(name) + "/10000"];

@@ -26,6 +26,7 @@
 #include "platform/taskbar_list_fake.h"
 #include "draw/wx_image.h"
 #include "timer/countdown_icon.h"
+#include "window_bench.h"
 
 namespace fs = std::filesystem;
 using core::Value;
@@ -174,22 +175,9 @@ D0_MainFrame* make_frame(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("TZ", "UTC", 1);
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "needs a display: run under xvfb-run -a\n");
-        return 2;
-    }
-    wxLog::EnableLogging(false);
-    if (!wxTheApp->CallOnInit()) return 2;
-
-    char pattern[] = "/tmp/orvanta-timer-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 2;
-    const fs::path dir = pattern;
-    fs::create_directories(dir / "home");
-    setenv("HOME", (dir / "home").c_str(), 1);
-    core::set_working_dir(dir);
+    const auto started = bench::start_window_bench(argc, argv, "timer");
+    if (!started) return 2;
+    const fs::path dir = *started;
     core::set_symbols_for_version(10, 0);
     // The desktop's taskbar list: the overlay becomes the window's icon, as in the program.
     platform::tbm = platform::make_taskbar_list();
@@ -197,13 +185,6 @@ int main(int argc, char** argv) {
 
     g_frame = make_frame(dir);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    g_frame->Destroy();
-    wxTheApp->ProcessIdle();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    bench::finish_window_bench(g_frame, dir);
     return 0;
 }

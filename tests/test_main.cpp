@@ -5,15 +5,8 @@
 #include <clocale>
 #include <cstdlib>
 
-namespace {
+#include "wx_assert.h"
 
-void fail_on_assert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                    const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_str(), line) << "wxWidgets assertion failed in " << func.utf8_str() << ": "
-                                          << cond.utf8_str() << " " << msg.utf8_str();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // Tests see the same time zone unless they pin one themselves.
@@ -21,7 +14,7 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     wxInitializer wx;
     if (!wx.IsOk()) return 2;
-    wxSetAssertHandler(fail_on_assert);
+    wxSetAssertHandler(fail_on_wx_assert);
     wxLog::EnableLogging(false);
     return RUN_ALL_TESTS();
 }

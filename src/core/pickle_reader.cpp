@@ -123,40 +123,7 @@ Value parse_decimal(std::string_view s, const char* what) {
         for (char c : digits) x = x * 10 + (c - '0');
         return Value(neg ? -x : x);
     }
-    // Nine digits at a time into 32-bit limbs, then the two's complement bytes BigInt reads.
-    std::vector<uint32_t> mag;
-    mag.reserve(digits.size() / 9 + 1);
-    size_t first = digits.size() % 9 ? digits.size() % 9 : 9;
-    for (size_t pos = 0; pos < digits.size();) {
-        size_t len = pos == 0 ? first : 9;
-        uint32_t chunk = 0, scale = 1;
-        for (size_t k = 0; k < len; ++k) {
-            chunk = chunk * 10 + uint32_t(digits[pos + k] - '0');
-            scale *= 10;
-        }
-        pos += len;
-        uint64_t carry = chunk;
-        for (uint32_t& limb : mag) {
-            uint64_t x = uint64_t(limb) * scale + carry;
-            limb = uint32_t(x);
-            carry = x >> 32;
-        }
-        if (carry) mag.push_back(uint32_t(carry));
-    }
-    std::vector<uint8_t> bytes;
-    bytes.reserve(mag.size() * 4 + 1);
-    for (uint32_t limb : mag)
-        for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(limb >> (8 * k)));
-    bytes.push_back(0);  // room for the sign
-    if (neg) {
-        unsigned carry = 1;
-        for (uint8_t& b : bytes) {
-            unsigned x = unsigned(uint8_t(~b)) + carry;
-            b = uint8_t(x);
-            carry = x >> 8;
-        }
-    }
-    return Value(BigInt::from_le_bytes(bytes.data(), bytes.size()));
+    return Value(BigInt::from_decimal(s));  // validated above, and at most 4300 digits
 }
 
 double parse_float_line(std::string_view s) {

@@ -30,12 +30,7 @@ protected:
     static void SetUpTestSuite() { draw::load_fonts(); }
 };
 
-void expect_near(Rgba got, Rgba want, int tolerance, const std::string& where) {
-    EXPECT_LE(std::abs(got.r - want.r), tolerance) << where;
-    EXPECT_LE(std::abs(got.g - want.g), tolerance) << where;
-    EXPECT_LE(std::abs(got.b - want.b), tolerance) << where;
-    EXPECT_LE(std::abs(got.a - want.a), tolerance) << where;
-}
+using draw_test::expect_near;
 
 }  // namespace
 

@@ -1,7 +1,11 @@
 // Probing helpers for canvas tests: where the ink of a drawing lies.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "draw/canvas.h"
 
@@ -29,5 +33,13 @@ inline InkBox ink_box(const draw::Canvas& c, const std::function<bool(draw::Rgba
 }
 
 inline bool opaque_ink(draw::Rgba p) { return p.a >= 128; }
+
+// Each channel within tolerance of the wanted colour.
+inline void expect_near(draw::Rgba got, draw::Rgba want, int tolerance, const std::string& where) {
+    EXPECT_LE(std::abs(got.r - want.r), tolerance) << where;
+    EXPECT_LE(std::abs(got.g - want.g), tolerance) << where;
+    EXPECT_LE(std::abs(got.b - want.b), tolerance) << where;
+    EXPECT_LE(std::abs(got.a - want.a), tolerance) << where;
+}
 
 }  // namespace draw_test

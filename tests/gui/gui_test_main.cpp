@@ -9,15 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "../wx_assert.h"
 
-void fail_on_assert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                    const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_str(), line) << "wxWidgets assertion failed in " << func.utf8_str() << ": "
-                                          << cond.utf8_str() << " " << msg.utf8_str();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("TZ")) setenv("TZ", "UTC", 1);
@@ -30,7 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wxWidgets could not start (no display? run under xvfb-run -a)\n");
         return 2;
     }
-    wxSetAssertHandler(fail_on_assert);
+    wxSetAssertHandler(fail_on_wx_assert);
     wxLog::EnableLogging(false);
     int rc = 2;
     if (wxTheApp->CallOnInit()) {

@@ -59,12 +59,7 @@ Rgba mix(Rgba over, Rgba under, double f) {
     return {m(over.r, under.r), m(over.g, under.g), m(over.b, under.b), 255};
 }
 
-void expect_near(Rgba got, Rgba want, int tolerance, const std::string& where) {
-    EXPECT_LE(std::abs(got.r - want.r), tolerance) << where;
-    EXPECT_LE(std::abs(got.g - want.g), tolerance) << where;
-    EXPECT_LE(std::abs(got.b - want.b), tolerance) << where;
-    EXPECT_LE(std::abs(got.a - want.a), tolerance) << where;
-}
+using draw_test::expect_near;
 
 }  // namespace
 
