@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include <wx/log.h>
+#include <wx/app.h>
 
-#include "app/ui_text.h"
+#include "app/message_box.h"
 
 namespace ui {
 namespace {
@@ -18,8 +18,9 @@ void default_sink(const std::string& where, const std::string& what) {
     std::fprintf(stderr, "orvanta: %s: %s\n", where.c_str(), what.c_str());
     if (what == last_shown) return;
     last_shown = what;
-    // wxLogError shows its box once the handler has returned, outside the failing code.
-    wxLogError("%s", text("操作未能完成：") + text(what));
+    // Shown once the handler has returned, outside the failing code.
+    if (!wxTheApp) return;
+    wxTheApp->CallAfter([what] { message_box(nullptr, "操作未能完成：" + what, "错误", wxOK | wxICON_ERROR); });
 }
 
 }  // namespace

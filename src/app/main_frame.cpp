@@ -15,12 +15,12 @@
 #include <wx/font.h>
 #include <wx/imaglist.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include "app/handler_guard.h"
+#include "app/message_box.h"
 #include "app/task_list_ctrl.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
@@ -110,7 +110,7 @@ void D0_MainFrame::init_state() {
     percent_pink_icons = std::move(icons.percent_pink_icons);
     tomatos = records.get();
     for (const std::string& message : record_messages)
-        wxMessageDialog(this, ui::text(message), ui::text("提示"), wxOK | wxICON_WARNING).ShowModal();
+        ui::MessageBox(this, message, "提示", wxOK | wxICON_WARNING).ShowModal();
     bind_window_events();
 }
 

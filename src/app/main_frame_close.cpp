@@ -5,9 +5,9 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/msgdlg.h>
 
 #include "app/main_frame.h"
+#include "app/message_box.h"
 #include "app/tray_icon.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
@@ -55,7 +55,7 @@ void D0_MainFrame::OnWindowClose(CloseForm form) {
         return;
     }
     push_sync_if_due();
-    wxMessageDialog ask(this, ui::text("您确定要退出吗？"), ui::text("退出"), wxYES_NO | wxICON_WARNING);
+    ui::MessageBox ask(this, "您确定要退出吗？", "退出", wxYES_NO | wxICON_WARNING);
     const int answer = ask.ShowModal();
     // The session may have ended while the question was open; that close has done everything.
     if (shutdown || closing() || answer != wxID_YES) return;
@@ -99,8 +99,8 @@ bool D0_MainFrame::save_or_quit_anyway() {
         WriteUserData();
         return true;
     } catch (const std::exception& e) {  // core::SaveError, or anything else that stopped the save
-        wxMessageDialog box(this, ui::text(std::string("数据保存失败：\n") + e.what() + "\n\n是否不保存直接退出？"),
-                            ui::text("保存失败"), wxYES_NO | wxNO_DEFAULT | wxICON_ERROR);
+        ui::MessageBox box(this, (std::string("数据保存失败：\n") + e.what() + "\n\n是否不保存直接退出？"),
+                            "保存失败", wxYES_NO | wxNO_DEFAULT | wxICON_ERROR);
         return box.ShowModal() == wxID_YES;
     }
 }

@@ -2,9 +2,8 @@
 #include <cmath>
 #include <ctime>
 
-#include <wx/msgdlg.h>
-
 #include "app/main_frame.h"
+#include "app/message_box.h"
 #include "app/ui_text.h"
 #include "core/focus_store.h"
 #include "core/helpers.h"
@@ -13,7 +12,7 @@
 namespace {
 
 void tell(wxWindow* parent, const std::string& message) {
-    wxMessageDialog box(parent, ui::text(message), ui::text("提示"), wxOK | wxICON_WARNING);
+    ui::MessageBox box(parent, message, "提示", wxOK | wxICON_WARNING);
     box.ShowModal();
 }
 
@@ -22,9 +21,8 @@ void tell(wxWindow* parent, const std::string& message) {
 void D0_MainFrame::ReloadUserData() {
     core::UserDataCallbacks cb;
     cb.ask_first_use = [this] {
-        wxMessageDialog ask(this,
-                            ui::text("这是您第一次使用岚禾·时光吗？是否需要引入示例任务帮助您理解岚禾·时光的功能？"),
-                            ui::text("新用户？"), wxYES_NO);
+        ui::MessageBox ask(this, "这是您第一次使用岚禾·时光吗？是否需要引入示例任务帮助您理解岚禾·时光的功能？",
+                            "新用户？", wxYES_NO);
         return ask.ShowModal() == wxID_YES;
     };
     cb.tell_user = [this](const std::string& message) { tell(this, message); };

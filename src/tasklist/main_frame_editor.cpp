@@ -6,13 +6,13 @@
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/listctrl.h>
-#include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include <cstdio>
 
 #include "app/main_frame.h"
+#include "app/message_box.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
 #include "core/helpers.h"
@@ -118,10 +118,9 @@ int D0_MainFrame::OnTaskList_DoubleClick(long row) {
         WriteUserData();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvanta: tasks.t or settings.t could not be written: %s\n", e.what());
-        wxMessageDialog box(this,
-                            ui::text(std::string("任务数据保存失败：\n") + e.what() +
+        ui::MessageBox box(this, (std::string("任务数据保存失败：\n") + e.what() +
                                      "\n\n修改仍保留在程序中，下次保存时会一并写入。"),
-                            ui::text("保存失败"), wxOK | wxICON_ERROR);
+                            "保存失败", wxOK | wxICON_ERROR);
         box.ShowModal();
     }
     if (core::equals_true(setting("show_task_preview_area")) && uuid_of_window_note == uuid) WindowLoadNote();

@@ -3,7 +3,6 @@
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dirdlg.h>
-#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 // After wx/stattext.h, which it would otherwise keep from declaring wxStaticText.
 #include <wx/generic/stattextg.h>
@@ -11,6 +10,7 @@
 #include <wx/timectrl.h>
 
 #include "app/main_frame.h"
+#include "app/message_box.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
 #include "platform/shell_open.h"
@@ -45,7 +45,7 @@ void D1_TaskDialog::OnWindowClose(wxCloseEvent& evt) {
     const auto question = tasklist::close_question(task_txt->IsModified(), action_note->IsModified());
     // A close that cannot be refused (the program going away) asks nothing.
     if (question && evt.CanVeto()) {
-        wxMessageDialog box(this, ui::text(*question), ui::text("退出"), wxYES_NO | wxICON_WARNING);
+        ui::MessageBox box(this, (*question), "退出", wxYES_NO | wxICON_WARNING);
         if (box.ShowModal() != wxID_YES) {
             evt.Veto();
             return;
@@ -62,7 +62,7 @@ void D1_TaskDialog::OnSetFolder() {
 
 void D1_TaskDialog::SetFolder(const std::string& path) {
     if (!platform::path_exists(path)) {
-        wxMessageDialog box(this, ui::text("路径不存在"), ui::text("错误"), wxOK | wxICON_ERROR);
+        ui::MessageBox box(this, "路径不存在", "错误", wxOK | wxICON_ERROR);
         box.ShowModal();
         return;
     }
@@ -78,7 +78,7 @@ void D1_TaskDialog::OnOpenFolder() {
         platform::shell_open(path);  // a failure of the desktop's opener is its own to report
         return;
     }
-    wxMessageDialog box(this, ui::text("请右键点击设置资料库路径（注意，资料库不会被云同步）"),
-                        ui::text("请右键点击设置资料库路径"), wxOK);
+    ui::MessageBox box(this, "请右键点击设置资料库路径（注意，资料库不会被云同步）",
+                        "请右键点击设置资料库路径", wxOK);
     box.ShowModal();
 }

@@ -9,11 +9,11 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/evtloop.h>
-#include <wx/msgdlg.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include "app/main_frame.h"
+#include "app/message_box.h"
 #include "app/task_list_ctrl.h"
 #include "app/tray_icon.h"
 #include "app/ui_text.h"
@@ -126,9 +126,8 @@ void look_normal(wxButton* button, const wxButton* model) {
 void tell_save_failed(D0_MainFrame& f, bool session_end, const std::string& why) {
     std::fprintf(stderr, "orvanta: record.json could not be written: %s\n", why.c_str());
     if (session_end) return;
-    wxMessageDialog box(
-        &f, ui::text("专注记录保存失败：\n" + why + "\n\n本次专注记录仍保留在程序中，下次保存专注记录时会一并写入。"),
-        ui::text("保存失败"), wxOK | wxICON_ERROR);
+    ui::MessageBox box(&f, ("专注记录保存失败：\n" + why + "\n\n本次专注记录仍保留在程序中，下次保存专注记录时会一并写入。"),
+        "保存失败", wxOK | wxICON_ERROR);
     box.ShowModal();
 }
 

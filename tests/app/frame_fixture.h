@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/message_box.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
 #include "core/focus_store.h"
@@ -32,13 +33,13 @@ struct ShownMessage {
     long style = 0;
 };
 
-// Answers one wxMessageDialog with `answer` and records what it showed.
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+// Answers one message box with `answer` and records what it showed.
+class ExpectMessage : public wxExpectModalBase<ui::MessageBox, ExpectMessage> {
 public:
     ExpectMessage(int answer, ShownMessage* shown) : answer_(answer), shown_(shown) {}
 
 protected:
-    int OnInvoked(wxMessageDialog* dlg) const override {
+    int OnInvoked(ui::MessageBox* dlg) const override {
         if (shown_) *shown_ = {ui::utf8(dlg->GetMessage()), ui::utf8(dlg->GetCaption()), dlg->GetMessageDialogStyle()};
         return answer_;
     }

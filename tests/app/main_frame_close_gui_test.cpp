@@ -93,12 +93,12 @@ TEST_F(CloseTest, TheEndOfTheSessionSavesWithoutAnyDialog) {
 
 TEST_F(CloseTest, TheEndOfTheSessionDuringTheQuestionClosesOnce) {
     // The session ends while the question is open; the answer that comes later changes nothing.
-    class EndSessionThenYes : public wxExpectModalBase<wxMessageDialog, EndSessionThenYes> {
+    class EndSessionThenYes : public wxExpectModalBase<ui::MessageBox, EndSessionThenYes> {
     public:
         explicit EndSessionThenYes(CloseTest* test) : test_(test) {}
 
     protected:
-        int OnInvoked(wxMessageDialog*) const override {
+        int OnInvoked(ui::MessageBox*) const override {
             test_->end_session();
             return wxID_YES;
         }

@@ -46,12 +46,12 @@ private:
 
 // Answers a message box after running `during` inside it, as the user's time passes while it
 // is open.
-class WaitThenAnswer : public wxExpectModalBase<wxMessageDialog, WaitThenAnswer> {
+class WaitThenAnswer : public wxExpectModalBase<ui::MessageBox, WaitThenAnswer> {
 public:
     WaitThenAnswer(std::function<void()> during, int answer) : during_(std::move(during)), answer_(answer) {}
 
 protected:
-    int OnInvoked(wxMessageDialog*) const override {
+    int OnInvoked(ui::MessageBox*) const override {
         during_();
         return answer_;
     }

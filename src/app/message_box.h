@@ -1,0 +1,24 @@
+// Every message box of the program. GTK's native box runs a loop of its own and never reports
+// IsModal(), so the end of the session could not end it and the frame would be destroyed under
+// it; the generic one is a wxDialog like any other. Its buttons are labelled in Chinese whatever
+// the locale says.
+#pragma once
+
+#include <string_view>
+
+#include <wx/msgdlg.h>
+// After wx/msgdlg.h, which declares the base it builds on.
+#include <wx/generic/msgdlgg.h>
+
+namespace ui {
+
+class MessageBox : public wxGenericMessageDialog {
+public:
+    // `style` takes the wxMessageDialog flags (wxYES_NO, wxOK, wxCANCEL, wxNO_DEFAULT, wxICON_*).
+    MessageBox(wxWindow* parent, std::string_view message, std::string_view caption, long style);
+};
+
+// Shows the box modally and returns wxID_YES, wxID_NO, wxID_OK or wxID_CANCEL.
+int message_box(wxWindow* parent, std::string_view message, std::string_view caption, long style);
+
+}  // namespace ui
