@@ -62,6 +62,7 @@ public:
     core::Value settings;     // map
     core::Value tasks;        // list of task rows
     core::Value tomatos;      // finished focus records, oldest first
+    bool tomatos_unsaved = false;  // record.json lags behind tomatos: its last write failed
     core::Value curr_tomato;  // the running period, or the idle record
     std::string curr_tomato_focus_on;
     double last_time_sync_2_cloud = 0;
@@ -128,7 +129,7 @@ public:
     void ReloadUserData();
     void WriteUserData();  // throws core::SaveError
     void TomatosLoad();
-    void TomatosWrite();   // throws core::SaveError
+    void TomatosWrite();   // throws core::SaveError; sets or clears tomatos_unsaved
     core::Value GetTodayFocusedTomatos() const;
     core::Value GetTodayFocusedTomatos(double at) const;  // one clock reading shared by a caller
 
