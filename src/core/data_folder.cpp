@@ -43,7 +43,9 @@ void remove_temps_in(const fs::path& folder, Ours ours, std::vector<fs::path>& r
 FolderLock::FolderLock(const fs::path& dir) {
     const fs::path path = dir / kFolderLockName;
     // Readable by everyone whatever the umask: a run under sudo must not shut the user out of
-    // the lock (flock needs only a descriptor, and read access gives one).
+    // the lock (flock needs only a descriptor, and read access gives one). Close-on-exec: a
+    // program started from this one (the task folder's file manager) must not keep the lock once
+    // this run has ended. O_NONBLOCK: a FIFO in its place must not hang the start.
     int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
         ::fchmod(fd, 0644);
@@ -54,8 +56,6 @@ FolderLock::FolderLock(const fs::path& dir) {
         problem_ = path.string() + ": " + std::strerror(errno);
         return;
     }
-    // Close-on-exec: a program started from this one (the task folder's file manager) must not
-    // keep the lock once this run has ended.
     int rc;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
