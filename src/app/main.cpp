@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -16,11 +17,13 @@
 #include <wx/utils.h>
 
 #include "app/background_threads.h"
+#include "app/backup_notice.h"
 #include "app/main_frame.h"
 #include "app/splash.h"
 #include "app/ui_text.h"
 #include "core/backup.h"
 #include "core/constants.h"
+#include "core/data_folder.h"
 #include "core/helpers.h"
 #include "platform/session_end.h"
 #include "platform/taskbar_list.h"
@@ -59,14 +62,23 @@ int run() {
 
     std::unique_ptr<wxSingleInstanceChecker> checker;
     if (another_instance_running(checker)) return 0;  // silently; the splash goes with the process
+    // The name is per user, the data are per folder: a run under another HOME or sudo is refused
+    // the same way. NoSingleInstanceChecker.txt lifts only the name, never this lock.
+    core::FolderLock folder_lock(core::get_working_dir());
+    if (folder_lock.state() == core::FolderLock::State::taken) return 0;
+    if (folder_lock.state() == core::FolderLock::State::unavailable)
+        report(("the data folder cannot be locked: " + folder_lock.problem()).c_str());
+    else
+        core::remove_stale_temp_files(core::get_working_dir());
 
     // From here a SIGTERM or the session's end closes the program through the main window.
     platform::install_session_end();
     later_import();
-    for (const std::string& problem : core::backup_files(core::get_working_dir(), std::time(nullptr)))
-        report(problem.c_str());
+    const std::vector<std::string> backup_problems = core::backup_files(core::get_working_dir(), std::time(nullptr));
+    for (const std::string& problem : backup_problems) report(problem.c_str());
 
     auto* frame = new D0_MainFrame(nullptr, wxID_ANY, ui::text(core::C_TITLE), wxDEFAULT_FRAME_STYLE);
+    tell_backup_problems(frame, backup_problems);
     wxTheApp->SetTopWindow(frame);
     // The run ends with the main window, even while the splash is still up.
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {

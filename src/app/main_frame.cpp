@@ -48,7 +48,7 @@ core::Value seconds_of_minutes(const core::Value& minutes) {
 
 D0_MainFrame::D0_MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, long /*style*/)
     : wxFrame(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxBORDER_SIMPLE),
-      clock(wall_clock),
+      clock(wall_clock, timer::boot_seconds),
       display_width(primary_display_width) {
     init_state();
     wxBoxSizer* hbox1 = nullptr;

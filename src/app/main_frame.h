@@ -26,6 +26,7 @@
 #include <wx/timer.h>
 
 #include "core/value.h"
+#include "timer/period_clock.h"
 
 class wxBitmap;
 class wxBoxSizer;
@@ -62,6 +63,7 @@ public:
     core::Value settings;     // map
     core::Value tasks;        // list of task rows
     core::Value tomatos;      // finished focus records, oldest first
+    bool tomatos_unsaved = false;  // record.json lags behind tomatos: its last write failed
     core::Value curr_tomato;  // the running period, or the idle record
     std::string curr_tomato_focus_on;
     double last_time_sync_2_cloud = 0;
@@ -115,7 +117,7 @@ public:
     bool has_note_area() const { return PanelTxtTodayNote != nullptr; }
 
     // ---- Seams for tests; the program keeps the defaults.
-    std::function<double()> clock;          // epoch seconds
+    timer::Clock clock;                     // epoch seconds, and a monotonic one for spans
     std::function<int()> display_width;     // width of the primary display
     inline static std::chrono::milliseconds update_check_delay{10000};
 
@@ -128,7 +130,7 @@ public:
     void ReloadUserData();
     void WriteUserData();  // throws core::SaveError
     void TomatosLoad();
-    void TomatosWrite();   // throws core::SaveError
+    void TomatosWrite();   // throws core::SaveError; sets or clears tomatos_unsaved
     core::Value GetTodayFocusedTomatos() const;
     core::Value GetTodayFocusedTomatos(double at) const;  // one clock reading shared by a caller
 
@@ -165,6 +167,10 @@ public:
     void OnChangeFocusText(wxCommandEvent& evt);
     void OnChangeFocusText(int);
     void UpdateIcon(long past, long target = 0);
+    // The running period's present instant: its start plus the monotonic time since, so that a
+    // step of the system time neither stretches nor reverses it.
+    timer::PeriodClock period_clock;
+    double period_now() const;
     // ---- focus timer: the alarm
     // file_path (the settings dialog's preview) or the configured sound; nothing when muted.
     // Throws platform::SoundError at once when an existing file cannot be played.

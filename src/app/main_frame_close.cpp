@@ -77,6 +77,11 @@ void D0_MainFrame::close_session_end() {
     if (period_running(curr_tomato)) CountDownClose(true);
     TimerRefresh.Stop();
     try {
+        if (tomatos_unsaved) TomatosWrite();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvanta: saving the focus records at the end of the session failed: %s\n", e.what());
+    }
+    try {
         WriteUserData();
     } catch (const std::exception& e) {
         // Nobody can be asked now; the previous files are still whole.
@@ -93,16 +98,24 @@ void D0_MainFrame::push_sync_if_due() {
     if (newest.is_number() && newest.to_double() > last_time_sync_2_cloud) CloudGoSync();
 }
 
-// True when the files were written or the user chose to quit without them.
+// True when the files were written or the user chose to quit without them. Focus records whose
+// earlier write failed are written first; the task and settings files are tried either way.
 bool D0_MainFrame::save_or_quit_anyway() {
+    std::string failed;
+    try {
+        if (tomatos_unsaved) TomatosWrite();
+    } catch (const std::exception& e) {
+        failed += std::string(e.what()) + "\n";
+    }
     try {
         WriteUserData();
-        return true;
     } catch (const std::exception& e) {  // core::SaveError, or anything else that stopped the save
-        ui::MessageBox box(this, (std::string("数据保存失败：\n") + e.what() + "\n\n是否不保存直接退出？"),
-                            "保存失败", wxYES_NO | wxNO_DEFAULT | wxICON_ERROR);
-        return box.ShowModal() == wxID_YES;
+        failed += std::string(e.what()) + "\n";
     }
+    if (failed.empty()) return true;
+    ui::MessageBox box(this, "数据保存失败：\n" + failed + "\n是否不保存直接退出？", "保存失败",
+                       wxYES_NO | wxNO_DEFAULT | wxICON_ERROR);
+    return box.ShowModal() == wxID_YES;
 }
 
 // The frame is deleted at the next idle time, which only an event brings; a close started by a

@@ -41,7 +41,14 @@ void D0_MainFrame::TomatosLoad() {
 
 void D0_MainFrame::TomatosWrite() {
     ++tomatos_version_;  // callers change the records first, then write them
-    core::TomatosWrite(core::get_working_dir(), tomatos);
+    // Only a write that went through clears the mark; both closes retry while it is set.
+    try {
+        core::TomatosWrite(core::get_working_dir(), tomatos);
+    } catch (...) {
+        tomatos_unsaved = true;
+        throw;
+    }
+    tomatos_unsaved = false;
 }
 
 core::Value D0_MainFrame::GetTodayFocusedTomatos() const { return GetTodayFocusedTomatos(now()); }

@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "app/task_list_ctrl.h"
 #include "cloud/update_check.h"
+#include "tasklist/task_order.h"
 
 void D0_MainFrame::layout_and_start(wxBoxSizer* hbox1, wxBoxSizer* hbox2, wxBoxSizer* hbox3) {
     SetTargetFocusSec();
@@ -48,8 +49,7 @@ void D0_MainFrame::layout_and_start(wxBoxSizer* hbox1, wxBoxSizer* hbox2, wxBoxS
     Bind(wxEVT_SIZE, ui::guarded("OnWindowSizing", [this](wxSizeEvent& e) { OnWindowSizing(e); }));
     OnChangeFocusText(0);
     GiveSummary();
-    const core::Value& filter = setting("filter_name");
-    ReloadFilter(filter.is_str() ? std::optional<std::string>(filter.as_str()) : std::nullopt);
+    ReloadFilter(tasklist::starting_filter(setting("filter_name")));
     SortRefresh();
     PanelTxclFocusItem->SetFocus();
     Centre();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <system_error>
 
+#include "core/files.h"
 #include "core/helpers.h"
 
 namespace core {
@@ -31,19 +32,15 @@ std::vector<std::string> sub_folders(const fs::path& backup, std::vector<std::st
     return names;
 }
 
-// Replaces dest with a copy of src's bytes and permission bits; time stamps stay new.
+// Replaces dest with a copy of src's bytes and permission bits; time stamps stay new. The copy
+// goes through a temporary name, so a copy cut short (a full disk) never replaces a good one from
+// an earlier start in the same minute, and leaves nothing behind.
 void copy_one(const fs::path& src, const fs::path& dest, std::vector<std::string>& errors) {
-    std::error_code ec;
-    // A read-only copy from an earlier start in the same minute could not be opened for writing.
-    if (!fs::is_directory(fs::symlink_status(dest, ec))) fs::remove(dest, ec);
-    ec.clear();
-    if (!fs::copy_file(src, dest, fs::copy_options::overwrite_existing, ec)) {
-        errors.push_back(failure("无法备份文件", src, ec));
-        return;
+    try {
+        copy_file_atomic(src, dest);
+    } catch (const SaveError& e) {
+        errors.push_back(std::string("无法备份文件：") + e.what());
     }
-    fs::perms mode = fs::status(src, ec).permissions();
-    if (!ec) fs::permissions(dest, mode & fs::perms::all, ec);
-    if (ec) errors.push_back(failure("无法设置备份文件权限", dest, ec));
 }
 
 }  // namespace
@@ -94,6 +91,14 @@ std::vector<std::string> backup_files(const fs::path& dir, std::time_t now) {
         copy_one(src, day_dir / (time + "_" + name), errors);
     }
     return errors;
+}
+
+bool is_backup_copy_name(std::string_view name) {
+    if (name.size() < 6 || name[4] != '_') return false;
+    for (char c : name.substr(0, 4))
+        if (c < '0' || c > '9') return false;
+    const std::string_view file = name.substr(5);
+    return std::find(std::begin(kDataFiles), std::end(kDataFiles), file) != std::end(kDataFiles);
 }
 
 std::vector<std::string> backup_files() { return backup_files(get_working_dir(), std::time(nullptr)); }

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core {
@@ -15,6 +16,8 @@ namespace fs = std::filesystem;
 // a message to the result and the others still run where they can. An empty result means
 // everything went through.
 std::vector<std::string> backup_files(const fs::path& dir, std::time_t now);
+// A copy's name in a day folder: four digits, "_" and the name of a data file that is backed up.
+bool is_backup_copy_name(std::string_view name);
 // The working folder at the current time.
 std::vector<std::string> backup_files();
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace core {
@@ -77,6 +78,30 @@ void sync_folder(const fs::path& dir) {
     ::close(fd);
 }
 
+// Fills a new temporary file beside target (fill returns the reason of a failure, or nothing),
+// gives it mode, makes it durable and renames it over target. On any failure the temporary file
+// is removed, target stays as it was and SaveError is thrown; `shown` names the file in it.
+template <class Fill>
+void replace_through_temp(const fs::path& shown, const fs::path& target, std::optional<mode_t> mode, Fill fill) {
+    fs::path temp;
+    int raw = create_temp(target, temp);
+    if (raw < 0) throw SaveError(reason(shown, errno));
+    Fd fd(raw);
+
+    auto fail = [&](const std::string& why) {
+        if (fd.fd >= 0) ::close(fd.release());
+        ::unlink(temp.c_str());
+        throw SaveError(why);
+    };
+
+    if (mode && ::fchmod(fd.fd, *mode) != 0) fail(reason(shown, errno));
+    if (std::string why = fill(fd.fd); !why.empty()) fail(why);
+    if (::fsync(fd.fd) != 0) fail(reason(shown, errno));
+    if (::close(fd.release()) != 0) fail(reason(shown, errno));
+    if (::rename(temp.c_str(), target.c_str()) != 0) fail(reason(shown, errno));
+    sync_folder(target.parent_path());
+}
+
 }  // namespace
 
 std::optional<std::string> read_file(const fs::path& path) {
@@ -111,24 +136,42 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
     const fs::path target = resolve_target(path);
     struct stat old {};
     const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    replace_through_temp(path, target, had_old ? std::optional<mode_t>(old.st_mode & 07777) : std::nullopt,
+                         [&](int fd) { return write_all(fd, bytes) ? std::string() : reason(path, errno); });
+}
 
-    fs::path temp;
-    int raw = create_temp(target, temp);
-    if (raw < 0) throw SaveError(reason(path, errno));
-    Fd fd(raw);
+void copy_file_atomic(const fs::path& src, const fs::path& dest) {
+    // O_NONBLOCK keeps a FIFO in the source's place from hanging the start.
+    int raw = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (raw < 0) throw SaveError(reason(src, errno));
+    Fd in(raw);
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) throw SaveError(reason(src, errno));
+    if (S_ISDIR(st.st_mode)) throw SaveError(reason(src, EISDIR));
+    if (!S_ISREG(st.st_mode)) throw SaveError(src.string() + ": not a regular file");
+    replace_through_temp(dest, dest, mode_t(st.st_mode & 07777), [&](int out) {
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(in.fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return reason(src, errno);
+            }
+            if (n == 0) return std::string();
+            if (!write_all(out, std::string_view(buf, size_t(n)))) return reason(dest, errno);
+        }
+    });
+}
 
-    auto fail = [&](int err) {
-        if (fd.fd >= 0) ::close(fd.release());
-        ::unlink(temp.c_str());
-        throw SaveError(reason(path, err));
-    };
-
-    if (had_old && ::fchmod(fd.fd, old.st_mode & 07777) != 0) fail(errno);
-    if (!write_all(fd.fd, bytes)) fail(errno);
-    if (::fsync(fd.fd) != 0) fail(errno);
-    if (::close(fd.release()) != 0) fail(errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
-    sync_folder(target.parent_path());
+std::optional<std::string> temp_file_target(std::string_view name) {
+    constexpr std::string_view marker = ".tmp-";
+    constexpr size_t digits = 12;
+    if (name.size() < 2 + marker.size() + digits || name.front() != '.') return std::nullopt;
+    const size_t at = name.size() - digits - marker.size();
+    if (name.substr(at, marker.size()) != marker) return std::nullopt;
+    for (char c : name.substr(at + marker.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    return std::string(name.substr(1, at - 1));
 }
 
 fs::path move_aside(const fs::path& path, std::time_t now) {

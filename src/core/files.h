@@ -32,6 +32,15 @@ std::optional<std::string> read_file(const fs::path& path);
 // the temporary file is removed and SaveError is thrown.
 void write_file_atomic(const fs::path& path, std::string_view bytes);
 
+// Copies src's bytes and permission bits (not its time stamps) to dest the same way: through a
+// temporary file beside dest that is renamed over it once complete. A copy that fails part-way is
+// removed and dest stays as it was; throws SaveError naming the file and the reason.
+void copy_file_atomic(const fs::path& src, const fs::path& dest);
+
+// The final name that a temporary file of write_file_atomic or copy_file_atomic stands for
+// (".<final>.tmp-" and 12 lower-case hex digits), or nullopt for any other name.
+std::optional<std::string> temp_file_target(std::string_view name);
+
 // Renames an unreadable file to "<name>.unreadable-YYYYmmdd-HHMMSS" (local time of now), adding
 // "-2", "-3" … when that name is taken, and returns the new path. Throws SaveError on failure.
 fs::path move_aside(const fs::path& path, std::time_t now);

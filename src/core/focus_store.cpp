@@ -91,23 +91,63 @@ void tell_unreadable(const fs::path& path, const std::function<void(const std::s
     tell_user(message);
 }
 
+bool is_finite_number(const Value& v) { return !v.is_float() || std::isfinite(v.as_float()); }
+
 // What loading keeps: every usable element becomes a record of exactly 7 slots. Works in place on a
 // freshly read list: building new records would double the cost of a load.
-Value normalise(Value stored) {
+//
+// A readable element is an array. Arrays of fewer than two values or with a null start are dropped
+// silently, as the file format always had it. Anything else counts in `skipped`: an element that
+// is not an array (a number, a text, null, an object, NaN) and an array whose start is NaN or an
+// infinity, which gives no instant and no identity to find the record by. Other slots keep what
+// they hold, whatever its kind; a NaN or an infinity there becomes null, as the next write of the
+// file would make it (in the identity: the start).
+Value normalise(Value stored, size_t& skipped) {
     List& records = stored.items();
     size_t kept = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         Value& element = records[i];
-        if (!element.is_list()) throw json::ParseError("record.json holds an element that is not an array");
+        if (!element.is_list()) {
+            ++skipped;
+            continue;
+        }
         List& rec = element.items();
         if (rec.size() < 2 || rec[C_T_START].is_none()) continue;
+        if (!is_finite_number(rec[C_T_START])) {
+            ++skipped;
+            continue;
+        }
         rec.resize(C_T_SLOTS, Value(0));
-        if (is_zero_number(rec[C_T_ID])) rec[C_T_ID] = rec[C_T_START];
+        if (is_zero_number(rec[C_T_ID]) || !is_finite_number(rec[C_T_ID])) rec[C_T_ID] = rec[C_T_START];
+        for (Value& v : rec)
+            if (!is_finite_number(v)) v = Value();
         if (kept != i) records[kept] = std::move(element);
         ++kept;
     }
     records.erase(records.begin() + long(kept), records.end());
     return stored;
+}
+
+// A record.json that parsed but held elements no record could be made of: its bytes are kept under
+// a new name, the records it gave are written at once, and the user learns how many were skipped.
+void keep_readable_records(const fs::path& path, const Value& records, size_t skipped,
+                           const std::function<void(const std::string&)>& tell_user, std::time_t now) {
+    const std::string what = "专注记录文件 record.json 中有 " + std::to_string(skipped) + " 项无法读取，已跳过";
+    const std::string loaded = "其余 " + std::to_string(records.size()) + " 条专注记录已载入。";
+    fs::path moved;
+    try {
+        moved = move_aside(path, now);
+    } catch (const SaveError& e) {
+        tell_user(what + "；原文件无法另存（" + e.what() + "）。" + loaded);
+        return;
+    }
+    std::string message = what + "；原文件已另存为 “" + moved.filename().string() + "”，" + loaded;
+    try {
+        write_file_atomic(path, json::dump(records));
+    } catch (const SaveError& e) {
+        message += std::string("\n新的 record.json 无法保存：") + e.what();
+    }
+    tell_user(message);
 }
 
 }  // namespace
@@ -116,10 +156,15 @@ Value new_idle_record() {
     return Value::list({Value(), Value(), Value(), Value::list(), 0, 0, 0});
 }
 
-Value records_from_json_text(std::string_view text) {
-    Value stored = json::parse(text);
+Value records_from_json_text(std::string_view text, size_t* skipped) {
+    json::Limits limits;
+    limits.non_finite_constants = true;
+    Value stored = json::parse(text, limits);
     if (!stored.is_list()) throw json::ParseError("record.json does not hold an array");
-    return normalise(std::move(stored));
+    size_t count = 0;
+    Value records = normalise(std::move(stored), count);
+    if (skipped) *skipped = count;
+    return records;
 }
 
 Value records_from_legacy_text(std::string_view text) {
@@ -149,12 +194,18 @@ Value TomatosLoad(const fs::path& dir, const std::function<void(const std::strin
     if (text) {
         std::string_view view = *text;
         if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+        size_t skipped = 0;
+        Value records;
         try {
-            return records_from_json_text(view);
+            records = records_from_json_text(view, &skipped);
         } catch (const json::ParseError&) {
             tell_unreadable(json_path, tell_user, now);
             return Value::list();
         }
+        // Not one record in it: the same as a file that does not parse.
+        if (skipped > 0 && records.size() == 0) tell_unreadable(json_path, tell_user, now);
+        else if (skipped > 0) keep_readable_records(json_path, records, skipped, tell_user, now);
+        return records;
     }
 
     std::optional<std::string> legacy;
@@ -172,7 +223,8 @@ Value TomatosLoad(const fs::path& dir, const std::function<void(const std::strin
         tell_user(std::string("专注记录文件 record.json 无法保存：") + e.what());
     }
     // The file keeps identity 0; in memory the start becomes the identity.
-    return normalise(std::move(converted));
+    size_t skipped = 0;  // the conversion makes only records
+    return normalise(std::move(converted), skipped);
 }
 
 void TomatosWrite(const fs::path& dir, const Value& tomatos) {

@@ -17,11 +17,13 @@ namespace core {
 // A fresh idle record [None, None, None, [], 0, 0, 0] with its own item list.
 Value new_idle_record();
 
-// Parses a record.json text and normalises it the way loading does: elements with fewer than two
-// values or a null start are dropped, the rest become 7-slot records (missing slots the int 0,
-// values past the seventh dropped), and an identity of 0 becomes the start. Throws
-// json::ParseError when the text is not JSON, or its value is not an array of arrays.
-Value records_from_json_text(std::string_view text);
+// Parses a record.json text (NaN and Infinity read as Python writes them) and normalises it the way
+// loading does: elements with fewer than two values or a null start are dropped, the rest become
+// 7-slot records (missing slots the int 0, values past the seventh dropped, NaN and infinities
+// null), and an identity of 0 becomes the start. Elements that give no record (not an array, or a
+// start that is NaN or infinite) are left out and counted in *skipped. Throws json::ParseError
+// when the text is not JSON or its value is not an array.
+Value records_from_json_text(std::string_view text, size_t* skipped = nullptr);
 
 // Converts the lines of the older record.txt into records [s, e, e-s, [], e-s+1, 0, 0]; lines
 // that do not give two local date-times add nothing.
@@ -29,7 +31,8 @@ Value records_from_legacy_text(std::string_view text);
 
 // Loads the records in dir: record.json when it exists, else record.txt converted (and written to
 // record.json at once), else an empty list. An unreadable record.json is moved aside, the user is
-// told once through tell_user, and "[]" takes its place. now names the moved file.
+// told once through tell_user, and "[]" takes its place; one with skipped elements is moved aside
+// too, and the records it gave take its place. now names the moved file.
 Value TomatosLoad(const std::filesystem::path& dir, const std::function<void(const std::string&)>& tell_user,
                   std::time_t now);
 

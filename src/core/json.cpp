@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
+#include <optional>
 
 namespace core::json {
 
@@ -71,10 +73,20 @@ double c_strtod(const std::string& s) {
     return strtod_l(s.c_str(), nullptr, c_locale);
 }
 
+// Python's names of the non-finite floats.
+std::optional<double> non_finite_constant(std::string_view token) {
+    if (token == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (token == "Infinity") return std::numeric_limits<double>::infinity();
+    if (token == "-Infinity") return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
 // Numbers simdjson does not hand over itself: integers beyond int64 (kept exact) and floats
 // beyond the double range (Python reads those as infinities, so do we).
-Value slow_number(std::string_view token) {
+Value slow_number(std::string_view token, bool non_finite_constants) {
     bool is_float;
+    if (non_finite_constants)
+        if (auto d = non_finite_constant(token)) return Value(*d);
     if (!valid_number(token, is_float)) fail("bad number");
     if (!is_float) return Value(BigInt::from_decimal(token));
     return Value(c_strtod(std::string(token)));
@@ -83,10 +95,14 @@ Value slow_number(std::string_view token) {
 // The on-demand reader, for texts with numbers the DOM parser refuses.
 struct OnDemandReader {
     size_t max_depth;
+    bool non_finite_constants;
 
     template <class V>
     Value number(V& v) {
-        od::number_type t = get_or_fail<od::number_type>(v.get_number_type());
+        od::number_type t{};
+        // What simdjson cannot classify ("-Infinity", or a malformed number) is read, or
+        // refused, from its raw text.
+        if (v.get_number_type().get(t)) return slow_number(trim(token_of(v.raw_json_token())), non_finite_constants);
         if (t == od::number_type::signed_integer) {
             int64_t i;
             if (!v.get_int64().get(i)) return Value(i);
@@ -94,12 +110,29 @@ struct OnDemandReader {
             double d;
             if (!v.get_double().get(d)) return Value(d);
         }
-        return slow_number(trim(token_of(v.raw_json_token())));
+        return slow_number(trim(token_of(v.raw_json_token())), non_finite_constants);
+    }
+
+    template <class V>
+    od::json_type type_of(V& v, Value& constant) {
+        od::json_type t;
+        auto e = v.type().get(t);
+        if (!e) return t;
+        // simdjson takes NaN and Infinity for broken literals; their raw text tells them apart.
+        if (non_finite_constants)
+            if (auto d = non_finite_constant(trim(token_of(v.raw_json_token())))) {
+                constant = Value(*d);
+                return od::json_type::null;
+            }
+        fail(e);
     }
 
     template <class V>
     Value value(V& v, size_t depth) {
-        switch (get_or_fail<od::json_type>(v.type())) {
+        Value constant;
+        const od::json_type type = type_of(v, constant);
+        if (constant.is_float()) return constant;
+        switch (type) {
         case od::json_type::array: {
             if (depth >= max_depth) fail("nested too deeply");
             od::array arr = get_or_fail<od::array>(v.get_array());
@@ -188,16 +221,23 @@ Value parse(std::string_view text, const Limits& limits) {
         auto e = parser.parse(padded).get(root);
         if (!e) return DomReader{limits.max_depth}.value(root, 0);
         // The DOM parser refuses integers beyond 64 bits and floats beyond the double range;
-        // the on-demand API hands over their raw text.
-        if (e != simdjson::NUMBER_ERROR) fail(e);
+        // the on-demand API hands over their raw text. The same goes for NaN and Infinity, which
+        // it takes for broken literals.
+        const bool constants = limits.non_finite_constants && (e == simdjson::TAPE_ERROR || e == simdjson::NUMBER_ERROR) &&
+                               (text.find("NaN") != text.npos || text.find("Infinity") != text.npos);
+        if (e != simdjson::NUMBER_ERROR && !constants) fail(e);
     }
     od::parser parser;
     if (auto e = parser.allocate(padded.size(), limits.max_depth + 2)) fail(e);
     od::document doc = get_or_fail<od::document>(parser.iterate(padded));
     // simdjson does not step past a root number it could not convert; such a text is only the
     // number, so read it directly.
-    if (get_or_fail<od::json_type>(doc.type()) == od::json_type::number) return slow_number(trim(text));
-    Value result = OnDemandReader{limits.max_depth}.value(doc, 0);
+    OnDemandReader reader{limits.max_depth, limits.non_finite_constants};
+    Value constant;
+    const od::json_type root = reader.type_of(doc, constant);
+    if (constant.is_float()) return constant;
+    if (root == od::json_type::number) return slow_number(trim(text), limits.non_finite_constants);
+    Value result = reader.value(doc, 0);
     // Past the last token the location is out of bounds; anything else is trailing content.
     const char* rest;
     if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) fail("trailing content");

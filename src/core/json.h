@@ -20,6 +20,9 @@ struct ParseError : std::runtime_error {
 
 struct Limits {
     size_t max_depth = 256;
+    // Also take the constants NaN, Infinity and -Infinity as floats, as Python's reader does (its
+    // writer puts them into record.json for a non-finite float).
+    bool non_finite_constants = false;
 };
 
 Value parse(std::string_view text, const Limits& limits = {});

@@ -6,6 +6,7 @@
 
 #include <wx/datetime.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -68,8 +69,10 @@ Value rate_task(const Value& t, const wxDateTime& today) {
     bool has_urgency = is_digit_text(urgency);
     if (!has_importance && !has_urgency) return Value(0);
 
-    double weight = (has_importance ? double(to_int(importance)) : 0.0) * 1.2 +
-                    (has_urgency ? double(to_int(urgency)) : 0.0);
+    // Digits beyond 9 (a foreign file, the service) count as 9, or they would lift a task past
+    // the bands of pinned, on-hold and done tasks.
+    auto level = [](const Value& v, bool is_digits) { return is_digits ? double(std::min<int64_t>(to_int(v), 9)) : 0.0; };
+    double weight = level(importance, has_importance) * 1.2 + level(urgency, has_urgency);
 
     const Value& status = slot(t, C_TASK_STATUS);
     if (status.is_str()) {

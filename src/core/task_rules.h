@@ -11,7 +11,7 @@ namespace core {
 
 // Sort weight, largest first: the int 0 when neither importance nor urgency is a digit text,
 // else a float (pinned open tasks on top, then open, on hold, cancelled, done, and tasks planned
-// to start after today's midnight at the bottom).
+// to start after today's midnight at the bottom). Importance and urgency count at most 9.
 Value rate_task(const Value& t);
 // The same against a given day; only its date counts.
 Value rate_task(const Value& t, const wxDateTime& today);

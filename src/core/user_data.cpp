@@ -53,10 +53,18 @@ Loaded load(const fs::path& path, bool (*fits)(const Value&)) {
 
 bool is_map(const Value& v) { return v.is_dict(); }
 
-bool is_task_list(const Value& v) {
-    if (!v.is_list()) return false;
-    return std::all_of(v.items().begin(), v.items().end(), [](const Value& row) { return row.is_list(); });
+// A task file whose top value is a list or a tuple decodes; what the program writes is a list of
+// lists, and a file of any other shape is kept aside once its rows are loaded.
+bool is_row_container(const Value& v) { return v.is_sequence(); }
+
+bool in_written_shape(const Value& v) {
+    return v.is_list() && std::all_of(v.items().begin(), v.items().end(), [](const Value& row) { return row.is_list(); });
 }
+
+// A readable task row is a list or a tuple (CPython indexes both alike), whatever its slots hold:
+// a slot of an odd kind is the row's business, not a reason to lose it. Anything else in the list
+// (a number, a text, none, a map) holds no task.
+bool is_readable_row(const Value& row) { return row.is_sequence(); }
 
 // Keeps the unreadable bytes under a new name and puts the empty value in place, so that later
 // saves go on as usual and the missing file does not bring back the first-use offer.
@@ -73,6 +81,32 @@ void set_aside(const fs::path& path, const Value& empty, const std::string& what
     std::string text = what + " " + name + " 无法读取，已另存为 “" + aside.filename().string() + "”，" + outcome + "。";
     try {
         write_file_atomic(path, pickle::encode(empty));
+    } catch (const SaveError& e) {
+        text += "\n新的 " + name + " 无法写入：" + e.what();
+    }
+    tell(cb, text);
+}
+
+// A task file that decoded but is not a list of lists: its bytes are kept under a new name, the
+// rows it could give are written at once in the program's own form, and the user learns how many
+// entries held no task.
+void keep_readable_rows(const fs::path& path, const Value& rows, size_t skipped, const UserDataCallbacks& cb,
+                        std::time_t now) {
+    const std::string name = path.filename().string();
+    const std::string count = std::to_string(rows.size());
+    const std::string what = skipped > 0 ? "任务文件 " + name + " 中有 " + std::to_string(skipped) + " 项无法读取，已跳过"
+                                         : "任务文件 " + name + " 的格式与通常不同";
+    const std::string loaded = skipped > 0 ? "其余 " + count + " 个任务已载入。" : "其中的 " + count + " 个任务已全部载入。";
+    fs::path aside;
+    try {
+        aside = move_aside(path, now);
+    } catch (const SaveError& e) {
+        tell(cb, what + "；原文件无法另存（" + e.what() + "）。" + loaded);
+        return;
+    }
+    std::string text = what + "；原文件已另存为 “" + aside.filename().string() + "”，" + loaded;
+    try {
+        write_file_atomic(path, pickle::encode(rows));
     } catch (const SaveError& e) {
         text += "\n新的 " + name + " 无法写入：" + e.what();
     }
@@ -105,12 +139,13 @@ bool is_sample_uuid(const Value& v) {
 }
 
 // The rules run over all 20 slots, also those a short row lacks, so that every loaded task has
-// an identity and a stamp at once; slots past the record's 20 are dropped.
+// an identity and a stamp at once. Slots past the record's 20 (a newer version's, or the
+// service's) are kept as they are, and the next save writes them back. A tuple becomes a list.
 Value normalise_row(const Value& stored, bool sample_load, std::time_t now) {
-    Value row = Value::list(List(C_TASK_SLOTS, empty_text()));
-    List& slots = row.items();
     const List& in = stored.items();
-    std::copy_n(in.begin(), std::min(in.size(), C_TASK_SLOTS), slots.begin());
+    Value row = Value::list(List(std::max(in.size(), C_TASK_SLOTS), empty_text()));
+    List& slots = row.items();
+    std::copy(in.begin(), in.end(), slots.begin());
 
     Value& status = slots[C_TASK_STATUS];
     if (status.is_str() && status.as_str() == "待完成") status = Value(C_STATUS_TODO);
@@ -163,19 +198,28 @@ UserData ReloadUserData(const fs::path& dir, const UserDataCallbacks& cb, std::t
     }
 
     const fs::path tasks_path = dir / kTasksName;
-    Loaded tasks = load(tasks_path, is_task_list);
+    Loaded tasks = load(tasks_path, is_row_container);
     bool sample_load = false;
     if (tasks.state == FileState::Absent) {
         if (cb.ask_first_use && cb.ask_first_use() && copy_sample(dir, tasks_path, cb)) {
             sample_load = true;
-            tasks = load(tasks_path, is_task_list);
+            tasks = load(tasks_path, is_row_container);
         }
         out.settings.as_dict().set("filter_name", C_FILTER_ALL);
     }
+    size_t skipped = 0;
+    if (tasks.state == FileState::Loaded) {
+        for (const Value& row : tasks.value.items()) {
+            if (is_readable_row(row)) out.tasks.push_back(normalise_row(row, sample_load, now));
+            else ++skipped;
+        }
+        // Not one task in it: the same as a file that does not decode.
+        if (skipped > 0 && out.tasks.size() == 0) tasks.state = FileState::Unreadable;
+    }
     if (tasks.state == FileState::Unreadable) {
         set_aside(tasks_path, Value::list(), "任务文件", "任务列表将从空白开始", cb, now);
-    } else if (tasks.state == FileState::Loaded) {
-        for (const Value& row : tasks.value.items()) out.tasks.push_back(normalise_row(row, sample_load, now));
+    } else if (tasks.state == FileState::Loaded && !in_written_shape(tasks.value)) {
+        keep_readable_rows(tasks_path, out.tasks, skipped, cb, now);
     }
     return out;
 }

@@ -20,13 +20,15 @@ struct UserDataCallbacks {
 
 struct UserData {
     Value settings;  // a map, before the defaults are applied
-    Value tasks;     // a list of 20-slot task rows
+    Value tasks;     // a list of task rows of at least 20 slots
 };
 
 // Loads settings.t, then tasks.t, from dir (the working folder); offers the sample tasks in
 // dir/resource/tasks.t when there is no task file. A file that exists but cannot be read or
-// decoded is renamed aside, the user is told, and an empty file takes its place. now is the time
-// given to rows without an update stamp.
+// decoded is renamed aside, the user is told, and an empty file takes its place. A task file that
+// decodes but is not a list of lists is renamed aside too; its readable rows (lists and tuples)
+// are loaded and written at once, and the user is told how many entries were skipped. now is the
+// time given to rows without an update stamp.
 UserData ReloadUserData(const fs::path& dir, const UserDataCallbacks& cb, std::time_t now);
 
 // Rewrites tasks.t, then settings.t, each atomically; the password digest is written protected.

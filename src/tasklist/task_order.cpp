@@ -124,6 +124,10 @@ std::vector<std::string> task_categories(const core::Value& tasks) {
     return {seen.begin(), seen.end()};
 }
 
+std::string starting_filter(const core::Value& filter_name) {
+    return filter_name.is_str() ? filter_name.as_str() : std::string(core::C_FILTER_ALL);
+}
+
 std::vector<std::string> filter_entries(const std::vector<std::string>& categories) {
     std::vector<std::string> out;
     out.reserve(categories.size() + 1);

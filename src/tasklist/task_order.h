@@ -50,6 +50,11 @@ void sort_for_view(core::Value& tasks, bool archive_view, const wxDateTime& toda
 // not texts (rows from the service) are left out: no filter entry could name them.
 std::vector<std::string> task_categories(const core::Value& tasks);
 
+// The category the list starts on from the saved setting filter_name: the text itself, or
+// C_FILTER_ALL when it holds anything else (None from a foreign settings file), which would
+// otherwise select nothing and show no task.
+std::string starting_filter(const core::Value& filter_name);
+
 // The entries of the filter box: C_FILTER_ALL, then the categories.
 std::vector<std::string> filter_entries(const std::vector<std::string>& categories);
 

@@ -228,9 +228,14 @@ void extend(Value& t, double now) {
 
 void finish(Value& t, double now) {
     if (core::slot(t, core::C_T_END).is_none()) core::set_slot(t, core::C_T_END, Value(now));
+    // A stored record never ends before it starts, whatever the clocks did meanwhile.
+    const Value& start = core::slot(t, core::C_T_START);
+    const Value& end = core::slot(t, core::C_T_END);
+    if (start.is_number() && end.is_number() && end.to_double() < start.to_double())
+        core::set_slot(t, core::C_T_END, Value(start.to_double()));
     if (forward(t)) {
-        const double end = number_or(core::slot(t, core::C_T_END), now);
-        core::set_slot(t, core::C_T_DURATION, Value(bounded(end - start_of(t))));
+        const double stop = number_or(core::slot(t, core::C_T_END), now);
+        core::set_slot(t, core::C_T_DURATION, Value(bounded(stop - start_of(t))));
     }
 }
 

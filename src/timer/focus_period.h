@@ -86,7 +86,8 @@ void stop_focus(core::Value& t, double now);
 // count becomes a countdown that ends 300 seconds from now.
 void extend(core::Value& t, double now);
 // The close's completion of the record: the end, when the focus was still running, and the
-// measured length of a forward count.
+// measured length of a forward count. An end before the start becomes the start. `now` is the
+// period's own present instant (PeriodClock), not the wall clock's.
 void finish(core::Value& t, double now);
 
 // One tick: what the window shows and does. The tick writes only C_T_END into the record.

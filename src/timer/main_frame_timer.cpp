@@ -122,11 +122,12 @@ void look_normal(wxButton* button, const wxButton* model) {
     button->SetFont(model->GetFont());
 }
 
-// The record stays in tomatos, so the next write of the record file takes it along.
+// The record stays in tomatos, marked unsaved: the next write of the record file takes it along,
+// and both closes retry it.
 void tell_save_failed(D0_MainFrame& f, bool session_end, const std::string& why) {
     std::fprintf(stderr, "orvanta: record.json could not be written: %s\n", why.c_str());
     if (session_end) return;
-    ui::MessageBox box(&f, ("专注记录保存失败：\n" + why + "\n\n本次专注记录仍保留在程序中，下次保存专注记录时会一并写入。"),
+    ui::MessageBox box(&f, ("专注记录保存失败：\n" + why + "\n\n本次专注记录仍保留在程序中，下次保存专注记录或退出程序时会再次写入。"),
         "保存失败", wxOK | wxICON_ERROR);
     box.ShowModal();
 }
@@ -143,7 +144,9 @@ void D0_MainFrame::CountDownStart(const Value& task, bool is_tomato) {
     // Raises the box's text event while the record still looks idle (the hint's rule needs that).
     PanelTxclFocusItem->SetValue(ui::text(curr_tomato_focus_on));
     PanelTxclFocusItem->Refresh();
-    timer::stamp_start(curr_tomato, now());
+    const double start = now();
+    timer::stamp_start(curr_tomato, start);
+    period_clock.start(start, clock.monotonic());
     PanelBtnStart->SetLabel(ui::text("停止"));
     SetTargetFocusSec();
     TimerCount.Start(timer::TICK_MS);
@@ -174,7 +177,8 @@ void D0_MainFrame::CountDownClose(bool session_end) {
         }
         dlg = nullptr;
     }
-    timer::finish(curr_tomato, now());
+    timer::finish(curr_tomato, period_now());
+    period_clock.stop();
     const Value stored = curr_tomato;
     tomatos.push_back(stored);
     std::string save_error;
@@ -208,6 +212,8 @@ void D0_MainFrame::CountDownClose(bool session_end) {
     load_focus_list();
 }
 
+double D0_MainFrame::period_now() const { return period_clock.now(clock.wall(), clock.monotonic()); }
+
 void D0_MainFrame::OnTimerCountDown(wxTimerEvent&) { OnTimerCountDown(); }
 
 void D0_MainFrame::OnTimerCountDown() {
@@ -215,7 +221,7 @@ void D0_MainFrame::OnTimerCountDown() {
     // A tick on the idle record would take its empty start for 1970 and store a bogus period.
     if (core::slot(curr_tomato, core::C_T_START).is_none()) return;
     const timer::Settings s = timer::read_settings(settings);
-    const timer::TickPlan plan = timer::tick(curr_tomato, now(), s, curr_tomato_focus_on);
+    const timer::TickPlan plan = timer::tick(curr_tomato, period_now(), s, curr_tomato_focus_on);
     switch (plan.kind) {
         case Kind::counting:
             show_progress(this, plan);
@@ -252,7 +258,7 @@ void D0_MainFrame::OnButtonStartStop(int how) {
             CountDownClose();
             break;
         case timer::StartStop::stop_focus:
-            timer::stop_focus(curr_tomato, now());
+            timer::stop_focus(curr_tomato, period_now());
             OnTimerCountDown();
             break;
     }
@@ -269,7 +275,7 @@ void D0_MainFrame::OnButtonExtendRest(wxCommandEvent&) {
             CountDownClose();
             break;
         case timer::ExtendRest::extend:
-            timer::extend(curr_tomato, now());
+            timer::extend(curr_tomato, period_now());
             PanelBtnStart->SetLabel(ui::text("停止"));
             if (core::truthy(setting("tomato_working_dlg")) && dlg) dlg->ModalLessRefresh(curr_tomato);
             OnTimerCountDown();

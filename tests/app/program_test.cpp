@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/constants.h"
 #include "core/scratch.h"
 
 extern char** environ;
@@ -206,6 +209,128 @@ TEST(StartUp, UnreadableUpdateFileDoesNotStopTheStart) {
     write_bytes(root / "a" / "latest_version.txt", "1.8.\xff\xfe.1\r\n");
     Program p(exe, root / "home");
     wait_until_past_the_check(p, root / "a");
+    p.terminate();
+    EXPECT_EQ(p.wait(), 0);
+}
+
+// ---------------------------------------------------------------- one run per data folder
+
+// Every file below dir with its bytes and time stamp, but the test's own capture of stderr.
+std::map<std::string, FileState> tree_state(const fs::path& dir) {
+    std::map<std::string, FileState> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().filename() != "stderr.txt")
+            out[fs::relative(e.path(), dir).string()] = state_of(e.path());
+    return out;
+}
+
+std::string command_output(const std::string& cmd) {
+    std::string out;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+
+// Polls every 20 ms for up to 20 s.
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// The first run's start-up backup is complete once its copy of tasks.t stands under its final name.
+void wait_for_the_backup(Program& p, const fs::path& dir) {
+    wait_until_past_the_check(p, dir);
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& e : fs::recursive_directory_iterator(dir / "Backup"))
+            if (e.path().filename().string().ends_with("_tasks.t")) return true;
+        return false;
+    }));
+}
+
+// Another HOME stands for another user (or sudo): the per-user name does not see the first run,
+// the folder lock does.
+TEST(OneDataFolder, ARunUnderAnotherHomeEndsSilentlyAndTouchesNothing) {
+    ScratchDir root;
+    fs::create_directory(root / "home1");
+    fs::create_directory(root / "home2");
+    const fs::path a = root / "a";
+    const fs::path exe = install(a);
+    Program first(exe, root / "home1");
+    wait_for_the_backup(first, a);
+    // A save of the first run in progress: only the folder's holder may clean such files away.
+    const fs::path in_progress = a / ".tasks.t.tmp-0123456789ab";
+    write_bytes(in_progress, "half a save");
+    const auto before = tree_state(a);
+
+    Program second(exe, root / "home2");
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(second.errors().find("orvanta:"), std::string::npos) << second.errors();
+    EXPECT_TRUE(tree_state(a) == before) << "no backup, no save, no clean-up";
+    EXPECT_TRUE(fs::exists(in_progress));
+    EXPECT_TRUE(first.running());
+
+    first.terminate();
+    EXPECT_EQ(first.wait(), 0) << first.errors();
+    EXPECT_TRUE(fs::exists(a / "settings.t"));
+}
+
+// NoSingleInstanceChecker.txt lifts the per-user name only: two runs on one folder would each
+// save over the other's changes.
+TEST(OneDataFolder, NoSingleInstanceCheckerDoesNotLiftTheFolderLock) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    const fs::path a = root / "a";
+    const fs::path exe = install(a);
+    write_bytes(a / "NoSingleInstanceChecker.txt", "");
+    Program first(exe, root / "home");
+    wait_for_the_backup(first, a);
+    const auto before = tree_state(a);
+    Program second(exe, root / "home");
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_TRUE(tree_state(a) == before);
+    first.terminate();
+    EXPECT_EQ(first.wait(), 0);
+}
+
+TEST(OneDataFolder, TemporaryFilesOfInterruptedSavesGoAtTheNextStart) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    const fs::path a = root / "a";
+    const fs::path exe = install(a);
+    const fs::path day = a / "Backup" / "20240101";
+    fs::create_directories(day);
+    const fs::path stale[] = {a / ".tasks.t.tmp-0123456789ab", a / ".record.json.tmp-aaaaaaaaaaaa",
+                              day / ".0930_settings.t.tmp-bbbbbbbbbbbb"};
+    const fs::path kept[] = {a / "notes.txt", a / ".notes.txt.tmp-0123456789ab", day / "0930_tasks.t"};
+    for (const auto& p : stale) write_bytes(p, std::string(100000, 'x'));
+    for (const auto& p : kept) write_bytes(p, "keep");
+
+    Program p(exe, root / "home");
+    EXPECT_TRUE(eventually([&] { return !fs::exists(stale[0]) && !fs::exists(stale[1]) && !fs::exists(stale[2]); }))
+        << p.errors();
+    for (const auto& k : kept) EXPECT_EQ(read_bytes(k), "keep") << k;
+    EXPECT_TRUE(p.running());
+    p.terminate();
+    EXPECT_EQ(p.wait(), 0);
+}
+
+// The backup's failure reaches the user in a box of its own once the main window is up.
+TEST(StartUp, AFailedBackupIsToldInABoxOverTheWindow) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    const fs::path exe = install(root / "a");
+    write_bytes(root / "a" / "Backup", "a plain file where the folder belongs");
+    Program p(exe, root / "home");
+    EXPECT_TRUE(eventually([] { return command_output("xwininfo -root -tree").find("\"备份失败\"") != std::string::npos; }))
+        << p.errors();
+    EXPECT_NE(command_output("xwininfo -root -tree").find(core::C_TITLE), std::string::npos);
+    EXPECT_NE(p.errors().find("Backup"), std::string::npos) << p.errors();
     p.terminate();
     EXPECT_EQ(p.wait(), 0);
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 
+#include "file_size_limit.h"
 #include "scoped_tz.h"
 
 using namespace core;
@@ -172,4 +173,39 @@ TEST_F(BackupTest, FailedCopyIsReportedAndOthersGoOn) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("settings.t"), std::string::npos) << errors[0];
     EXPECT_EQ(names(backup() / "20240808"), (std::set<std::string>{"0930_tasks.t", "0930_record.json"}));
+}
+
+// A full disk in the middle of a copy: the good copy of an earlier start in the same minute stays,
+// and nothing half-written is left to take the space the next save needs.
+TEST_F(BackupTest, ACopyCutShortReplacesNothingAndLeavesNothing) {
+    write(dir_ / "tasks.t", "small");
+    EXPECT_TRUE(backup_files(dir_, at(2024, 8, 8, 9, 30)).empty());
+    write(dir_ / "tasks.t", std::string(100000, 't'));
+    std::vector<std::string> errors;
+    {
+        FileSizeLimit full_disk(1000);
+        errors = backup_files(dir_, at(2024, 8, 8, 9, 30));
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("无法备份文件"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("tasks.t"), std::string::npos) << errors[0];
+    const fs::path day = backup() / "20240808";
+    EXPECT_EQ(names(day), std::set<std::string>{"0930_tasks.t"});
+    EXPECT_EQ(read(day / "0930_tasks.t"), "small");
+}
+
+TEST_F(BackupTest, ASourceThatCannotBeCopiedKeepsTheEarlierCopy) {
+    write(dir_ / "settings.t", "good");
+    EXPECT_TRUE(backup_files(dir_, at(2024, 8, 8, 9, 30)).empty());
+    fs::remove(dir_ / "settings.t");
+    fs::create_directory(dir_ / "settings.t");
+    EXPECT_EQ(backup_files(dir_, at(2024, 8, 8, 9, 30)).size(), 1u);
+    EXPECT_EQ(read(backup() / "20240808" / "0930_settings.t"), "good");
+}
+
+TEST(BackupCopyName, DigitsAndADataFile) {
+    EXPECT_TRUE(is_backup_copy_name("0930_tasks.t"));
+    EXPECT_TRUE(is_backup_copy_name("2359_record.txt"));
+    for (const char* name : {"930_tasks.t", "0930-tasks.t", "0930_", "0930_notes.txt", "abcd_tasks.t", "tasks.t", ""})
+        EXPECT_FALSE(is_backup_copy_name(name)) << name;
 }

@@ -1,13 +1,13 @@
 #include "core/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
+#include <optional>
 
+#include "file_size_limit.h"
 #include "scoped_tz.h"
 #include "scratch.h"
 
@@ -21,26 +21,6 @@ mode_t mode_of(const fs::path& p) {
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 07777;
 }
-
-// Makes writes past a few bytes fail (EFBIG) even for root, whom permission bits do not stop.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int);
-};
 
 }  // namespace
 
@@ -142,6 +122,67 @@ TEST(WriteFileAtomic, ReadOnlyFolderLeavesOldFile) {
     fs::permissions(dir.path(), fs::perms(0755));
     EXPECT_EQ(read_bytes(dir / "tasks.t"), "old");
     EXPECT_EQ(listing(dir.path()), "tasks.t;");
+}
+
+TEST(CopyFileAtomic, ReplacesWithBytesAndModeOfTheSource) {
+    ScratchDir dir;
+    write_bytes(dir / "src", std::string(200000, 's'));
+    fs::permissions(dir / "src", fs::perms(0440));
+    write_bytes(dir / "dest", "earlier copy");
+    fs::permissions(dir / "dest", fs::perms(0400));
+    core::copy_file_atomic(dir / "src", dir / "dest");
+    EXPECT_EQ(read_bytes(dir / "dest"), std::string(200000, 's'));
+    EXPECT_EQ(mode_of(dir / "dest"), 0440u);
+    EXPECT_EQ(listing(dir.path()), "dest;src;");
+}
+
+TEST(CopyFileAtomic, FailedCopyLeavesTheEarlierOneAndNoTemp) {
+    ScratchDir dir;
+    write_bytes(dir / "src", std::string(100000, 's'));
+    write_bytes(dir / "dest", "earlier copy");
+    {
+        FileSizeLimit full_disk(16);
+        try {
+            core::copy_file_atomic(dir / "src", dir / "dest");
+            FAIL() << "copy beyond the size limit succeeded";
+        } catch (const SaveError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::strerror(EFBIG)), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(read_bytes(dir / "dest"), "earlier copy");
+    EXPECT_EQ(listing(dir.path()), "dest;src;");
+
+    fs::create_directory(dir / "folder");
+    EXPECT_THROW(core::copy_file_atomic(dir / "folder", dir / "dest"), SaveError);
+    EXPECT_THROW(core::copy_file_atomic(dir / "missing", dir / "dest"), SaveError);
+    EXPECT_EQ(read_bytes(dir / "dest"), "earlier copy");
+    EXPECT_EQ(listing(dir.path()), "dest;folder;src;");
+}
+
+TEST(TempFileTarget, OnlyTheProgramsOwnNames) {
+    struct Case { const char* name; std::optional<std::string> target; };
+    const Case cases[] = {
+        {".tasks.t.tmp-0123456789ab", "tasks.t"},
+        {".0930_record.json.tmp-ffffffffffff", "0930_record.json"},
+        {".a.tmp-b.tmp-000000000000", "a.tmp-b"},
+        {"tasks.t.tmp-0123456789ab", std::nullopt},   // no leading dot
+        {".tasks.t.tmp-0123456789a", std::nullopt},   // 11 digits
+        {".tasks.t.tmp-0123456789abc", std::nullopt}, // 13 digits
+        {".tasks.t.tmp-0123456789AB", std::nullopt},  // upper case
+        {".tasks.t.tmp-0123456789ag", std::nullopt},
+        {"..tmp-0123456789ab", std::nullopt},          // no name
+        {".tasks.t.temp-0123456789ab", std::nullopt},
+        {".tasks.t", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::temp_file_target(c.name), c.target) << c.name;
+
+    // What a save killed part-way leaves behind has such a name.
+    ScratchDir dir;
+    kill_a_save_part_way(dir / "tasks.t");
+    const std::string left = listing(dir.path());
+    ASSERT_EQ(left.size(), std::string(".tasks.t.tmp-0123456789ab;").size()) << left;
+    EXPECT_EQ(core::temp_file_target(left.substr(0, left.size() - 1)), "tasks.t") << left;
 }
 
 class MoveAside : public testing::Test {

@@ -61,8 +61,31 @@ TEST(FocusStore, RecordsFromJsonTextNormalises) {
 }
 
 TEST(FocusStore, RecordsFromJsonTextRejectsOtherShapes) {
-    for (const char* text : {"", "garbage", "{}", "1", "[1]", "[[1.5, 2.5], 3]", "[[1.5, 2.5], {\"a\": 1}]", "[[1.5, 2.5]"})
+    for (const char* text : {"", "garbage", "{}", "1", "NaN", "[[1.5, 2.5]", "[[1.5, NaNa]]", "[[1.5, Inf]]"})
         EXPECT_THROW(core::records_from_json_text(text), json::ParseError) << text;
+}
+
+// What gives no record is left out and counted; what merely holds odd kinds stays.
+TEST(FocusStore, RecordsFromJsonTextSkipsElementsThatGiveNoRecord) {
+    struct Case { const char* in; const char* out; size_t skipped; };
+    const Case cases[] = {
+        {"[1]", "[]", 1},
+        {"[[1.5, 2.5], 3]", "[[1.5, 2.5, 0, 0, 0, 0, 1.5]]", 1},
+        {"[[1.5, 2.5], {\"a\": 1}, \"x\", null, true, 2.5]", "[[1.5, 2.5, 0, 0, 0, 0, 1.5]]", 5},
+        {"[NaN, [1.5, 2.5], -Infinity]", "[[1.5, 2.5, 0, 0, 0, 0, 1.5]]", 2},
+        {"[[NaN, 2.5], [Infinity, 1.0], [-Infinity, 1.0], [1e400, 1.0], [1.5, 2.5]]",
+         "[[1.5, 2.5, 0, 0, 0, 0, 1.5]]", 4},
+        // The silent drops of the file format are no skips.
+        {"[[1.5], [], [null, 2.0]]", "[]", 0},
+        // Odd kinds stay; a non-finite value in another slot becomes null, in the identity the start.
+        {"[[1.5, NaN, Infinity, [[\"a\", null]], -Infinity, \"n\", NaN]]", "[[1.5, null, null, [[\"a\", null]], null, \"n\", 1.5]]", 0},
+        {"[[\"text start\", true, \"25\", {\"k\": 1}, [], [], null]]", "[[\"text start\", true, \"25\", {\"k\": 1}, [], [], null]]", 0},
+    };
+    for (const auto& c : cases) {
+        size_t skipped = 99;
+        EXPECT_EQ(json::dump(core::records_from_json_text(c.in, &skipped)), c.out) << c.in;
+        EXPECT_EQ(skipped, c.skipped) << c.in;
+    }
 }
 
 TEST(FocusStore, WriteGivesTheExactFileForm) {
@@ -199,6 +222,32 @@ TEST(FocusLoad, UnreadableRecordJsonIsMovedAsideAndReplacedByAnEmptyList) {
         EXPECT_EQ(read_bytes(dir / "record.json"), "[]");
         ASSERT_EQ(told.messages.size(), 1u);
         EXPECT_EQ(told.messages[0], "专注记录文件 record.json 无法读取，已另存为 “" + aside + "”，专注记录将从空白开始。");
+    }
+}
+
+TEST(FocusLoad, ReadableRecordsOfAFileWithBadElementsAreKept) {
+    ScopedTz tz("Europe/Berlin");
+    std::string good;
+    for (int i = 0; i < 200; ++i)
+        good += (i ? ", " : "") + json::dump(Value::list({1.6e9 + i * 3600.0, 1.6e9 + i * 3600.0 + 1500, 1500,
+                                                          Value::list(), 1500, 0, 1.6e9 + i * 3600.0}));
+    const std::string aside = "record.json.unreadable-20210615-140000";
+    const std::string told = "专注记录文件 record.json 中有 1 项无法读取，已跳过；原文件已另存为 “" + aside + "”，其余 200 条专注记录已载入。";
+    for (const std::string bad : {"7", "NaN", "\"x\"", "[NaN, 1.0, 60]"}) {
+        SCOPED_TRACE(bad);
+        ScratchDir dir;
+        const std::string bytes = "[" + good + ", " + bad + "]";
+        write_bytes(dir / "record.json", bytes);
+        Told first;
+        Value recs = core::TomatosLoad(dir.path(), first.fn(), kNow);
+        EXPECT_EQ(recs.size(), 200u);
+        EXPECT_EQ(first.messages, std::vector<std::string>{told});
+        EXPECT_EQ(read_bytes(dir / aside), bytes);
+        EXPECT_EQ(read_bytes(dir / "record.json"), json::dump(recs));
+        // The next start finds a file in order.
+        Told second;
+        EXPECT_EQ(core::TomatosLoad(dir.path(), second.fn(), kNow), recs);
+        EXPECT_TRUE(second.messages.empty());
     }
 }
 

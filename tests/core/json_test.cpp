@@ -167,6 +167,28 @@ TEST(JsonParse, InvalidTextsThrow) {
     for (const auto& c : cases) EXPECT_THROW(json::parse(c), json::ParseError) << c;
 }
 
+// Python's writer puts NaN and Infinity into a file for non-finite floats; its reader takes them.
+TEST(JsonParse, NonFiniteConstantsWhenAsked) {
+    json::Limits limits;
+    limits.non_finite_constants = true;
+    const Value v = json::parse("[NaN, Infinity, -Infinity, [ NaN ], 18446744073709551616, {\"k\": NaN}, 1.5]", limits);
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_TRUE(std::isnan(v[0].as_float()));
+    EXPECT_EQ(v[1].as_float(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(v[2].as_float(), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(v[3][0].as_float()));
+    EXPECT_EQ(v[4], Value(BigInt::from_decimal("18446744073709551616")));
+    EXPECT_TRUE(std::isnan(v[5].as_dict().at("k").as_float()));
+    EXPECT_EQ(v[6], Value(1.5));
+    EXPECT_TRUE(std::isnan(json::parse("NaN", limits).as_float()));
+    EXPECT_EQ(json::dump(json::parse("[1, \"NaN\", \"Infinity\"]", limits)), "[1, \"NaN\", \"Infinity\"]");
+
+    for (const char* bad : {"[nan]", "[NaNa]", "[Inf]", "[-NaN]", "[+Infinity]", "[Infinity1]", "[NaN,]", "[NaN NaN]", "[NaN"})
+        EXPECT_THROW(json::parse(bad, limits), json::ParseError) << bad;
+    // Without the option they stay invalid.
+    EXPECT_THROW(json::parse("[1.5, NaN]"), json::ParseError);
+}
+
 TEST(JsonParse, DepthLimit) {
     json::Limits limits{3};
     EXPECT_NO_THROW(json::parse("[[{\"a\": 1}]]", limits));

@@ -86,6 +86,11 @@ TEST(TaskRulesRate, WeightTable) {
         {"int importance is no digit text", {.importance = 7, .urgency = "2"}, 2.0},
         {"int levels only", {.importance = 7, .urgency = 2}, 0},
         {"status not a text", {.status = Value::none()}, kPart},
+        // Levels past 9 from a foreign file count as 9, so the bands never overlap.
+        {"done, importance 99999", {.status = "已完成", .importance = "99999", .urgency = "99999"}, 9 * 1.2 + 9 - 10000},
+        {"open, importance 10", {.importance = "10", .urgency = "2"}, 9 * 1.2 + 2},
+        {"open, urgency past 64 bits", {.importance = "", .urgency = "123456789012345678901234567890"}, 9.0},
+        {"pinned, 99 and 99", {.importance = "99", .urgency = "99", .pin = "x"}, 9 * 1.2 + 9 + 1000},
     };
     for (const auto& c : cases) EXPECT_EQ(rate_task(task(c.f), today), c.weight) << c.what;
 }

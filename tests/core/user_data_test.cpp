@@ -82,7 +82,7 @@ TEST_F(UserData, RowsAreNormalised) {
     std::vector<Case> cases = {
         {"full row unchanged", base, base},
         {"19 slots padded", first(base, 19), base},
-        {"more than 20 slots cut", with(base, 24, "extra"), base},
+        {"slots past the 20th kept", with(base, 24, "extra"), with(base, 24, "extra")},
         {"old to-do status", with(base, 1, "待完成"), base},
         {"old on-hold status", with(base, 1, "暂停顿"), with(base, 1, "暂搁置")},
         {"deleted status kept", with(base, 1, "删除"), with(base, 1, "删除")},
@@ -111,8 +111,8 @@ TEST_F(UserData, RowsAreNormalised) {
     for (size_t r = 0; r < cases.size(); ++r) {
         const Value& row = data.tasks[r];
         const Value& want = cases[r].expected;
-        ASSERT_EQ(row.size(), 20u) << cases[r].what;
-        for (size_t i = 0; i < 20; ++i) {
+        ASSERT_EQ(row.size(), std::max<size_t>(want.size(), 20)) << cases[r].what;
+        for (size_t i = 0; i < want.size(); ++i) {
             if (want[i] == Value(kNewUuid)) {
                 EXPECT_TRUE(is_uuid4(row[i])) << cases[r].what << ": " << row[i].debug_string();
                 new_uuids.insert(row[i].as_str());
@@ -199,7 +199,7 @@ TEST_F(UserData, UnreadableFileIsMovedAsideAndReplaced) {
         {"cut short", "tasks.t", truncated.substr(0, truncated.size() - 1)},
         {"map instead of list", "tasks.t", core::pickle::encode(Value::dict())},
         {"rows not lists", "tasks.t", core::pickle::encode(Value::list({1, 2}))},
-        {"tuple of rows", "tasks.t", core::pickle::encode(Value::tuple({Value::list({"a"})}))},
+        {"tuple of things that are no rows", "tasks.t", core::pickle::encode(Value::tuple({1, "a", Value()}))},
         {"folder as tasks", "tasks.t", std::nullopt},
         {"empty settings", "settings.t", ""},
         {"settings not a map", "settings.t", core::pickle::encode(Value::list())},
@@ -229,6 +229,79 @@ TEST_F(UserData, UnreadableFileIsMovedAsideAndReplaced) {
         EXPECT_EQ(read_bytes(dir / c.file), core::pickle::encode(tasks ? Value::list() : Value::dict()));
         EXPECT_EQ(data.tasks, Value::list());
         EXPECT_EQ(data.settings, tasks ? Value::dict(Dict{{"mute", true}}) : Value::dict());
+    }
+}
+
+TEST_F(UserData, SlotsPastTheTwentiethSurviveLoadAndSave) {
+    Value long_row = with(full_row(), 22, Value::tuple({1, 2}));
+    core::set_slot(long_row, 25, "第二十六");
+    put("tasks.t", Value::list({long_row}));
+    put("settings.t", Value::dict());
+    core::UserData data = load();
+    ASSERT_EQ(data.tasks.size(), 1u);
+    EXPECT_EQ(data.tasks[0], long_row);
+    core::WriteUserData(dir_.path(), data.tasks, data.settings);
+    EXPECT_EQ(get("tasks.t"), Value::list({long_row}));
+}
+
+// A file that decodes, but not as a list of lists: every row that can be read is loaded, the file
+// is kept aside, the rows are written at once and the user hears how many entries were skipped.
+TEST_F(UserData, ReadableRowsOfAFileOfAnotherShapeAreKept) {
+    const std::string aside = "tasks.t.unreadable-20231114-221320";
+    auto numbered = [](int i) { return with(full_row(), 12, "0b5c9d3e-1111-4222-8333-" + std::to_string(100000000000 + i)); };
+    List good;
+    for (int i = 0; i < 49; ++i) good.push_back(numbered(i));
+    List with_int = good;
+    with_int.insert(with_int.begin() + 20, Value(7));
+    List tuples;
+    for (int i = 0; i < 3; ++i) tuples.push_back(Value::tuple(List(numbered(i).items())));
+    // Odd slot kinds do not make a row unreadable.
+    const Value odd = Value::list({5, Value(), 9.5, Value::list({"x"}), true});
+    struct Case {
+        std::string what;
+        Value stored;
+        size_t loaded;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"49 rows and an integer", Value::list(with_int), 49,
+         "任务文件 tasks.t 中有 1 项无法读取，已跳过；原文件已另存为 “" + aside + "”，其余 49 个任务已载入。"},
+        {"rows as tuples", Value::list(tuples), 3,
+         "任务文件 tasks.t 的格式与通常不同；原文件已另存为 “" + aside + "”，其中的 3 个任务已全部载入。"},
+        {"a tuple of rows", Value::tuple({good[0], good[1]}), 2,
+         "任务文件 tasks.t 的格式与通常不同；原文件已另存为 “" + aside + "”，其中的 2 个任务已全部载入。"},
+        {"rows among other things", Value::list({Value(), good[0], "text", Value::dict(), odd, 1.5, tuples[1]}), 3,
+         "任务文件 tasks.t 中有 4 项无法读取，已跳过；原文件已另存为 “" + aside + "”，其余 3 个任务已载入。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string bytes = core::pickle::encode(c.stored);
+        write_bytes(dir / "tasks.t", bytes);
+        write_bytes(dir / "settings.t", core::pickle::encode(Value::dict()));
+        told_.clear();
+
+        core::UserData data = core::ReloadUserData(dir.path(), callbacks(), kNow);
+        EXPECT_EQ(told_, std::vector<std::string>{c.told});
+        ASSERT_EQ(data.tasks.size(), c.loaded);
+        size_t k = 0;
+        for (const Value& stored : c.stored.items()) {
+            if (!stored.is_sequence()) continue;
+            const Value& row = data.tasks[k++];
+            EXPECT_TRUE(row.is_list());
+            ASSERT_EQ(row.size(), 20u);
+            for (size_t i = 0; i < stored.size(); ++i) {
+                if (i == core::C_UUID || i == core::C_UPDATED_TIME) continue;
+                EXPECT_EQ(row[i], stored[i]) << "slot " << i;
+            }
+        }
+        EXPECT_EQ(read_bytes(dir / aside), bytes);
+        // The rows are written at once, and the next start reads them without a word.
+        EXPECT_EQ(read_bytes(dir / "tasks.t"), core::pickle::encode(data.tasks));
+        told_.clear();
+        EXPECT_EQ(core::ReloadUserData(dir.path(), callbacks(), kNow).tasks, data.tasks);
+        EXPECT_TRUE(told_.empty());
+        EXPECT_EQ(asked_, 0);
     }
 }
 

@@ -173,6 +173,14 @@ TEST_F(ListTest, FilterBoxListsCategoriesAndPicksIgnoringLetterCase) {
     EXPECT_EQ(frame->categories, (std::vector<std::string>{"", "B", "a"}));
 }
 
+TEST_F(ListTest, AFilterNameThatIsNoTextShowsAllCategories) {
+    set("filter_name", Value());  // None, from a foreign settings.t
+    start({{.name = "x", .category = "工作"}, {.name = "y", .category = "生活"}});
+    EXPECT_EQ(frame->PanelFilter->GetSelection(), 0);
+    EXPECT_EQ(column0().size(), 2u);
+    EXPECT_EQ(frame->setting("filter_name"), Value("<-全部->"));
+}
+
 TEST_F(ListTest, ARefillLeavesNoSelectionBehind) {
     start({{.name = "a"}, {.name = "b"}});
     list()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/constants.h"
 #include "task_fixture.h"
 
 using core::Value;
@@ -43,6 +44,27 @@ TEST(TaskOrder, NormalViewGroupsByWeightHighestFirst) {
     // urgency weighs 0 whatever its status.
     EXPECT_EQ(names(tasks), (std::vector<std::string>{"pinned", "todo-low", "weightless", "on-hold", "cancelled",
                                                       "done", "future-pinned", "later-today", "future"}));
+}
+
+TEST(TaskOrder, LevelsPastNineDoNotLiftATaskOutOfItsBand) {
+    Value tasks = list_of({
+        {.name = "done-huge", .status = "已完成", .importance = "99999", .urgency = "99999"},
+        {.name = "on-hold-huge", .status = "暂搁置", .importance = "99999"},
+        {.name = "todo", .importance = "1", .urgency = "1"},
+        {.name = "pinned", .importance = "0", .urgency = "0", .pin = "2024,05,10,0,0,0"},
+    });
+    for (bool kept : {false, true}) {
+        tasklist::WeightCache cache;
+        tasklist::sort_for_view(tasks, false, kToday, kept ? &cache : nullptr);
+        EXPECT_EQ(names(tasks), (std::vector<std::string>{"pinned", "todo", "on-hold-huge", "done-huge"}));
+    }
+}
+
+TEST(StartingFilter, ATextOrAllCategories) {
+    EXPECT_EQ(tasklist::starting_filter(Value("工作")), "工作");
+    EXPECT_EQ(tasklist::starting_filter(Value("")), "");
+    for (const Value& odd : {Value(), Value(0), Value(true), Value::list({"工作"})})
+        EXPECT_EQ(tasklist::starting_filter(odd), core::C_FILTER_ALL) << odd.debug_string();
 }
 
 TEST(TaskOrder, EqualWeightsKeepTheirOrderAndTheArchiveOrderCarriesOver) {

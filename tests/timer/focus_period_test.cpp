@@ -8,6 +8,7 @@
 #include "core/constants.h"
 #include "core/focus_store.h"
 #include "core/value_print.h"
+#include "timer/period_clock.h"
 
 namespace {
 
@@ -384,6 +385,44 @@ TEST(Finish, CompletesTheRecordInEachPhase) {
         EXPECT_EQ(at(t, core::C_T_END), Value(T0 + (c.stopped_at ? c.stopped_at : 90.5))) << c.name;
         EXPECT_EQ(at(t, core::C_T_DURATION), c.duration) << c.name;
     }
+}
+
+TEST(Finish, AnEndBeforeTheStartBecomesTheStart) {
+    Value fwd = started("25", false);
+    timer::finish(fwd, T0 - 7200);
+    EXPECT_EQ(at(fwd, core::C_T_END), Value(T0));
+    EXPECT_EQ(at(fwd, core::C_T_DURATION), Value(0));
+
+    Value tomato = started("25", true);
+    timer::stop_focus(tomato, T0 - 60);
+    timer::finish(tomato, T0 + 10);
+    EXPECT_EQ(at(tomato, core::C_T_END), Value(T0));
+}
+
+TEST(PeriodClock, TheStartPlusTheMonotonicTimeSince) {
+    timer::PeriodClock c;
+    EXPECT_FALSE(c.running());
+    EXPECT_EQ(c.now(T0, 5), T0) << "no period: the wall clock";
+    c.start(T0, 1000);
+    EXPECT_EQ(c.now(T0 + 60, 1060), T0 + 60);
+    // The system time set back two hours, or forward one: the period does not notice.
+    EXPECT_EQ(c.now(T0 - 7200 + 90, 1090), T0 + 90);
+    EXPECT_EQ(c.now(T0 + 3600 + 120, 1120), T0 + 120);
+    EXPECT_EQ(c.now(T0, 999), T0) << "never before its start";
+    c.stop();
+    EXPECT_EQ(c.now(T0 - 7200, 1200), T0 - 7200);
+}
+
+TEST(Clock, OneFunctionDrivesBothReadings) {
+    double t = 10;
+    timer::Clock clock([] { return 1.0; }, [] { return 2.0; });
+    EXPECT_EQ(clock(), 1.0);
+    clock = [&] { return t; };
+    t = 42;
+    EXPECT_EQ(clock(), 42);
+    EXPECT_EQ(clock.wall(), 42);
+    EXPECT_EQ(clock.monotonic(), 42);
+    EXPECT_GT(timer::boot_seconds(), 0);
 }
 
 TEST(ReadSettings, WrongKindsReadAsDefaults) {
