@@ -56,11 +56,11 @@ Download download_exchange(const std::string& token, const core::Value& tasks, i
     return out;
 }
 
-void upload_exchange(const std::string& token, const core::Value& tasks, const core::Value& out_box_tasks,
+bool upload_exchange(const std::string& token, const core::Value& tasks, const core::Value& out_box_tasks,
                      int timeout, std::string& report) {
     const size_t asked = out_box_tasks.is_sequence() ? out_box_tasks.size() : 0;
     report += "\n" + std::to_string(asked) + "条本地任务需上传\n";
-    if (asked == 0) return;
+    if (asked == 0) return false;
     std::optional<Reply> reply;
     try {
         reply = send_json(core::C_URL_W_TASKS, upload_request(token, wanted_rows(tasks, out_box_tasks)), timeout);
@@ -69,18 +69,20 @@ void upload_exchange(const std::string& token, const core::Value& tasks, const c
     }
     if (!reply) {
         report += kUploadFailed;
-        return;
+        return false;
     }
     report += kUploadAnswered;
     if (reply->status != 200) {
         report += kUploadRefused;
-        return;
+        return false;
     }
     const std::string text = reply_text_lossy(reply->body);
-    if (text == "Succeed.")
+    if (text == "Succeed.") {
         report += kUploadTaken;
-    else
-        report += std::string(kFailedPrefix) + text + "\n";
+        return true;
+    }
+    report += std::string(kFailedPrefix) + text + "\n";
+    return false;
 }
 
 }  // namespace cloud

@@ -34,8 +34,8 @@ struct Download {
 Download download_exchange(const std::string& token, const core::Value& tasks, int timeout, std::string& report);
 
 // Sends the rows that the service asked for (out_box_tasks) to the upload page; nothing when it
-// asked for none.
-void upload_exchange(const std::string& token, const core::Value& tasks, const core::Value& out_box_tasks,
+// asked for none. True only when the service answered status 200 and "Succeed.".
+bool upload_exchange(const std::string& token, const core::Value& tasks, const core::Value& out_box_tasks,
                      int timeout, std::string& report);
 
 bool contains(std::string_view report, std::string_view line);

@@ -48,7 +48,7 @@ void worker_hand_over(core::Dict& map, const SyncResult& r, bool watching_lock) 
     if (!contains(r.status_report, kAccepted)) return;
     map.set(kInBoxTasksKey, r.in_box_tasks);
     const bool nothing_wanted = !r.out_box_tasks.is_sequence() || r.out_box_tasks.size() == 0;
-    if (contains(r.status_report, kUploadAnswered) || nothing_wanted) map.set(kLastSyncKey, core::Value(r.sync_time));
+    if (r.upload_taken || nothing_wanted) map.set(kLastSyncKey, core::Value(r.sync_time));
 }
 
 void cloud_sync_thread(core::Value settings, core::Value tasks, int timeout, bool watching_lock) {
@@ -68,7 +68,7 @@ void cloud_sync_thread(core::Value settings, core::Value tasks, int timeout, boo
         r.in_box_tasks = d.in_box_tasks;
         r.out_box_tasks = d.out_box_tasks;
         if (contains(r.status_report, kAccepted))
-            upload_exchange(token, tasks, r.out_box_tasks, timeout, r.status_report);
+            r.upload_taken = upload_exchange(token, tasks, r.out_box_tasks, timeout, r.status_report);
     } catch (const std::exception&) {
         if (r.status_report.empty()) r.status_report = kRequestFailed;
     }

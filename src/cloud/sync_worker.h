@@ -5,7 +5,8 @@
 //   "status_report"           the step report (a text, never empty once written)
 //   "watching_lock"           true while the result belongs to the immediate sync's own worker
 //   "in_box_tasks"            the rows of an accepted download (possibly an empty list)
-//   "last_time_sync_2_cloud"  the sync's start, when the upload was answered or not needed
+//   "last_time_sync_2_cloud"  the sync's start, when the service took the upload or wanted none;
+//                             after a refused upload the changes stay due and go again
 // A worker without the flag drops its results while rows or a flagged report wait; a worker with
 // the flag empties the map at its start and at its hand-over, so its results always land.
 #pragma once
@@ -31,6 +32,7 @@ struct SyncResult {
     std::string status_report;
     core::Value in_box_tasks = core::Value::list();
     core::Value out_box_tasks = core::Value::list();
+    bool upload_taken = false;  // status 200 and "Succeed."
     double sync_time = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "app/loop.h"
 #include "app/task_list_ctrl.h"
 #include "cloud/payload.h"
+#include "core/json.h"
 #include "core/task_rules.h"
 #include "service_fixture.h"
 
@@ -167,6 +168,50 @@ TEST_F(CloudFrameTest, AnAbandonedMergeEndsTheTick) {
     EXPECT_EQ(core::slot(frame->tasks[core::GetTaskNumByUUID(frame->tasks, "22222222-2222-4222-8222-222222222222")],
                          core::C_TASK_STATUS),
               Value("待处理"));
+}
+
+// Rows from the service enter the list as they come; every view copes with what they hold.
+TEST_F(CloudFrameTest, RowsOfAnyShapeFromTheServiceAreShownAndKeptAsTheyCame) {
+    sign_in();
+    write_files();
+    build();
+    background::join_all();
+    clear_shared_map();
+    const std::string big = "123456789012345678901234567890";
+    const std::string rows = "["
+        R"([null, null, null, null, null, null, null, null, null, null, null, null, "a0000000-0000-4000-8000-000000000001", 1800000000],)"
+        R"([7, "已完成", 99, -5, 1000, 3, 1, 2, 3, 4, 5, 6, "a0000000-0000-4000-8000-000000000002", 1800000000.5, 7, 8, 9, 10, 11, 12],)"
+        R"([[1], "暂搁置", "99", ")" + big + R"(", "1000", ["x"], "hide", {"a": 1}, "2024-13-45T99:99:99", "7", "yes", [], "a0000000-0000-4000-8000-000000000003", 1800000001, "2024-03-01T10:00:00", {}, "2024-02-29T09:00:00", "no", "x", null],)"
+        R"(["已完成的", "已完成", "5", "5", "100", "", "", "", "", "", "", "", "a0000000-0000-4000-8000-000000000004", 1800000002, 1709287200.5])"
+        "]";
+    {
+        std::lock_guard lock(core::share_lock);
+        core::thread_shared_dict.as_dict().set("in_box_tasks", core::json::parse(rows));
+        core::thread_shared_dict.as_dict().set("status_report", Value("r"));
+    }
+    const Value sent = core::json::parse(rows);
+    ASSERT_TRUE(frame->CloudCheckInBoxTasks());
+    EXPECT_GT(frame->PanelList->RowCount(), 2);
+    for (double t : {kTen + 0.0, kTen + 3.0, kTen + 10.0, kTen + 30.0}) {
+        frame->clock = [t] { return t; };
+        wxTimerEvent tick(frame->TimerRefresh);
+        frame->OnWindowTimer(tick);
+    }
+    frame->SortRefresh();
+    frame->WindowLoadNote();
+    for (const Value& row : sent.items()) {
+        const long at = core::GetTaskNumByUUID(frame->tasks, core::slot(row, core::C_UUID).as_str());
+        ASSERT_GE(at, 0);
+        const Value& kept = frame->tasks[static_cast<size_t>(at)];
+        ASSERT_EQ(kept.size(), std::max<size_t>(row.size(), core::C_TASK_SLOTS));
+        for (size_t i = 0; i < row.size(); ++i) {
+            // The on-hold release may move the third row back to to-do; nothing else changes.
+            if (i == core::C_TASK_STATUS || i == core::C_PENDING_TO) continue;
+            EXPECT_EQ(kept[i], row[i]) << "slot " << i;
+        }
+    }
+    frame->WriteUserData();
+    EXPECT_EQ(load_tasks().size(), 6u);
 }
 
 TEST_F(CloudFrameTest, TheCloseStartsASyncAndTheRunWaitsForIt) {

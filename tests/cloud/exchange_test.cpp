@@ -113,7 +113,7 @@ TEST_F(ExchangeTest, DownloadReportLines) {
 TEST_F(ExchangeTest, UploadSendsTheWantedRowsAndReportsTheAnswer) {
     service->script("put_task_list.html", answer(200, "Succeed."));
     std::string report;
-    cloud::upload_exchange(kToken, tasks, Value::list({Value("u1"), Value("gone")}), 2, report);
+    EXPECT_TRUE(cloud::upload_exchange(kToken, tasks, Value::list({Value("u1"), Value("gone")}), 2, report));
     EXPECT_EQ(report, "\n2条本地任务需上传\n上传云端数据成功\n云端接收成功");
     ASSERT_EQ(service->requests_to("put_task_list.html").size(), 1u);
     const fake::Request r = service->requests_to("put_task_list.html")[0];
@@ -127,16 +127,17 @@ TEST_F(ExchangeTest, UploadReportLines) {
         const char* what;
         Reply reply;
         const char* tail;
+        bool taken;
     } cases[] = {
-        {"taken", answer(200, "Succeed."), "上传云端数据成功\n云端接收成功"},
-        {"status 500", answer(500, "Succeed."), "上传云端数据成功\n云端接收失败"},
-        {"another text", answer(200, "Succeed.\n"), "上传云端数据成功\n失败：Succeed.\n\n"},
-        {"dropped", mode(Reply::Mode::drop, 0), "上传云端数据失败\n"},
+        {"taken", answer(200, "Succeed."), "上传云端数据成功\n云端接收成功", true},
+        {"status 500", answer(500, "Succeed."), "上传云端数据成功\n云端接收失败", false},
+        {"another text", answer(200, "Succeed.\n"), "上传云端数据成功\n失败：Succeed.\n\n", false},
+        {"dropped", mode(Reply::Mode::drop, 0), "上传云端数据失败\n", false},
     };
     for (const auto& c : cases) {
         service->script("put_task_list.html", c.reply);
         std::string report;
-        cloud::upload_exchange(kToken, tasks, Value::list({Value("u2")}), 2, report);
+        EXPECT_EQ(cloud::upload_exchange(kToken, tasks, Value::list({Value("u2")}), 2, report), c.taken) << c.what;
         EXPECT_EQ(report, std::string("\n1条本地任务需上传\n") + c.tail) << c.what;
     }
 }

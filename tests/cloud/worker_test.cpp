@@ -87,19 +87,31 @@ TEST(HandOver, TransitionsOfTheMap) {
     }
 }
 
-TEST(HandOver, TheSyncTimeNeedsAnAnsweredUploadOrNothingWanted) {
-    cloud::SyncResult r;
-    r.status_report = "登录成功，解析回应数据成功\n已下载0条云端任务\n\n1条本地任务需上传\n上传云端数据失败\n";
-    r.out_box_tasks = Value::list({Value("u1")});
-    r.sync_time = 7;
-    Value map = Value::dict();
-    cloud::worker_hand_over(map.as_dict(), r, false);
-    EXPECT_TRUE(find(map, "in_box_tasks"));
-    EXPECT_FALSE(find(map, "last_time_sync_2_cloud"));
-    r.status_report = "登录成功，解析回应数据成功\n已下载0条云端任务\n\n1条本地任务需上传\n上传云端数据成功\n云端接收失败";
-    map = Value::dict();
-    cloud::worker_hand_over(map.as_dict(), r, false);
-    EXPECT_EQ(*find(map, "last_time_sync_2_cloud"), Value(7.0));
+// A refused upload keeps the changes due: the rows come over, the sync time does not.
+TEST(HandOver, TheSyncTimeNeedsATakenUploadOrNothingWanted) {
+    const std::string accepted = "登录成功，解析回应数据成功\n已下载0条云端任务\n\n1条本地任务需上传\n";
+    const struct {
+        const char* tail;
+        bool taken;
+        bool time;
+    } cases[] = {
+        {"上传云端数据失败\n", false, false},
+        {"上传云端数据成功\n云端接收失败", false, false},
+        {"上传云端数据成功\n失败：Busy\n", false, false},
+        {"上传云端数据成功\n云端接收成功", true, true},
+    };
+    for (const auto& c : cases) {
+        cloud::SyncResult r;
+        r.status_report = accepted + c.tail;
+        r.out_box_tasks = Value::list({Value("u1")});
+        r.upload_taken = c.taken;
+        r.sync_time = 7;
+        Value map = Value::dict();
+        cloud::worker_hand_over(map.as_dict(), r, false);
+        EXPECT_TRUE(find(map, "in_box_tasks")) << c.tail;
+        EXPECT_EQ(*find(map, "status_report"), Value(r.status_report)) << c.tail;
+        EXPECT_EQ(find(map, "last_time_sync_2_cloud") != nullptr, c.time) << c.tail;
+    }
 }
 
 TEST(StartCheck, AWaitingDownloadStopsOnlyAnUnflaggedWorker) {
@@ -136,6 +148,19 @@ TEST_F(WorkerTest, AnAcceptedSyncHandsOverRowsAndItsStartTime) {
     // Taken before the first request: the requests themselves came later.
     EXPECT_LE(t, epoch_now());
     EXPECT_EQ(service->requests().size(), 2u);
+}
+
+TEST_F(WorkerTest, AnUploadAnsweredWithAnErrorHandsOverTheRowsWithoutTheTime) {
+    service->script("get_task_list.html",
+                    answer(200, fake::download_reply("Succeed.", "[" + row_json("x", "u8", 5) + "]", R"(["u2"])")));
+    service->script("put_task_list.html", answer(500, "Succeed."));
+    cloud::cloud_sync_thread(account(), tasks, 2);
+    const Value map = shared_map_copy();
+    EXPECT_EQ(find(map, "in_box_tasks")->size(), 1u);
+    EXPECT_FALSE(find(map, "last_time_sync_2_cloud"));
+    const std::string report = find(map, "status_report")->as_str();
+    const std::string tail = "上传云端数据成功\n云端接收失败";
+    EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
 }
 
 TEST_F(WorkerTest, ARefusedTokenHandsOverTheReportAndTheFlagOnly) {
