@@ -5,6 +5,7 @@
 #include <wx/combobox.h>
 #include <wx/textdlg.h>
 
+#include "app/handler_guard.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
 #include "app/ui_text.h"
@@ -25,12 +26,12 @@ void prepare(wxTextEntryDialog& d) {
     relabel(d, wxID_OK, "确定");
     relabel(d, wxID_CANCEL, "取消");
     d.SetEscapeId(wxID_CANCEL);
-    d.Bind(wxEVT_CHAR_HOOK, [&d](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_ESCAPE)
-            d.EndModal(wxID_CANCEL);
-        else
-            e.Skip();
-    });
+    d.Bind(wxEVT_CHAR_HOOK, ui::guarded("text entry Esc", [&d](wxKeyEvent& e) {
+               if (e.GetKeyCode() == WXK_ESCAPE)
+                   d.EndModal(wxID_CANCEL);
+               else
+                   e.Skip();
+           }));
     d.Fit();
     d.Centre();
 }

@@ -69,7 +69,7 @@ void cloud_sync_thread(core::Value settings, core::Value tasks, int timeout, boo
         r.out_box_tasks = d.out_box_tasks;
         if (contains(r.status_report, kAccepted))
             r.upload_taken = upload_exchange(token, tasks, r.out_box_tasks, timeout, r.status_report);
-    } catch (const std::exception&) {
+    } catch (...) {
         if (r.status_report.empty()) r.status_report = kRequestFailed;
     }
     std::lock_guard lock(core::share_lock);
