@@ -10,6 +10,8 @@ packages=(
   libglib2.0-dev libsm-dev libice-dev libgoogle-perftools-dev
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji tzdata
   sound-theme-freedesktop
+  # libcurl only recommends the authorities, and recommends are skipped below.
+  ca-certificates
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev

@@ -9,19 +9,35 @@
 namespace background {
 namespace {
 
+struct Entry {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+
 struct Registry {
     std::mutex mutex;
-    std::list<std::thread> threads;
+    std::list<Entry> threads;
     void join_all() {
         for (;;) {
             std::thread t;
             {
                 std::lock_guard lock(mutex);
                 if (threads.empty()) return;
-                t = std::move(threads.front());
+                t = std::move(threads.front().thread);
                 threads.pop_front();
             }
             if (t.joinable()) t.join();
+        }
+    }
+    // Under mutex. A thread whose work has ended is at most a few instructions from its exit.
+    void join_finished() {
+        for (auto it = threads.begin(); it != threads.end();) {
+            if (!it->done->load(std::memory_order_acquire)) {
+                ++it;
+                continue;
+            }
+            if (it->thread.joinable()) it->thread.join();
+            it = threads.erase(it);
         }
     }
     // A program that forgets join_all() must not end in std::terminate at exit.
@@ -45,14 +61,21 @@ void run(const std::string& name, const std::function<void()>& fn) {
 
 }  // namespace
 
-void start(std::string name, std::function<void()> fn) {
+Handle start(std::string name, std::function<void()> fn) {
     Registry& r = registry();
+    auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(r.mutex);
-    r.threads.emplace_back([name = std::move(name), fn = std::move(fn)] { run(name, fn); });
+    r.join_finished();
+    r.threads.push_back({std::thread([name = std::move(name), fn = std::move(fn), done] {
+                             run(name, fn);
+                             done->store(true, std::memory_order_release);
+                         }),
+                         done});
+    return Handle(done);
 }
 
-void start_after(std::chrono::milliseconds delay, std::string name, std::function<void()> fn) {
-    start(std::move(name), [delay, fn = std::move(fn)] {
+Handle start_after(std::chrono::milliseconds delay, std::string name, std::function<void()> fn) {
+    return start(std::move(name), [delay, fn = std::move(fn)] {
         std::this_thread::sleep_for(delay);
         fn();
     });

@@ -1,6 +1,7 @@
 // Program entry. Start-up runs in a fixed order that later steps rely on: the splash before the
 // single-instance check (a second start shows it briefly), the taskbar object before the main
 // window (its constructor already sets the overlay), the backup before any data file is loaded.
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <curl/curl.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -56,6 +58,10 @@ void report(const char* what) { std::fprintf(stderr, "orvanta: %s\n", what); }
 
 // Everything between the toolkit's start and its clean-up. Returns the process's exit code.
 int run() {
+    // Before any thread exists: the sync workers and the update check share its state. Their
+    // requests run without signals, so a peer that closes mid-write must not end the process.
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) report("the network library could not start");
+    std::signal(SIGPIPE, SIG_IGN);
     wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
     core::initialize();
     ShowSplash();
@@ -93,6 +99,7 @@ int run() {
     checker.reset();
     // Sync workers and the delayed update check finish their files before the process ends.
     background::join_all();
+    curl_global_cleanup();
     return code;
 }
 

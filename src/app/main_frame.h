@@ -25,6 +25,7 @@
 #include <wx/icon.h>
 #include <wx/timer.h>
 
+#include "app/background_threads.h"
 #include "core/value.h"
 #include "timer/period_clock.h"
 
@@ -234,8 +235,12 @@ public:
     void OnDoubleClickRecordBar(wxMouseEvent& evt);
 
     // ---- Cloud (src/cloud)
-    void CloudGoSync(bool watching_lock = false);
-    void CloudCheckInBoxTasks();
+    // Starts a sync worker on copies when an account is set; the handle tells whether one
+    // started and when it has ended.
+    background::Handle CloudGoSync(bool watching_lock = false);
+    // Takes a finished sync's results. False when the merge was abandoned, which ends the
+    // caller's handling as well.
+    bool CloudCheckInBoxTasks();
 
     // ---- Report (src/report)
     void OnButtonExport(wxCommandEvent& evt);

@@ -8,6 +8,7 @@
 
 #include "app/main_frame.h"
 #include "app/message_box.h"
+#include "app/refresh_rules.h"
 #include "app/tray_icon.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
@@ -94,8 +95,7 @@ void D0_MainFrame::close_session_end() {
 
 void D0_MainFrame::push_sync_if_due() {
     if (!core::truthy(setting("keep_sync"))) return;
-    const core::Value newest = core::GetLastModifiedTime(tasks);
-    if (newest.is_number() && newest.to_double() > last_time_sync_2_cloud) CloudGoSync();
+    if (refresh::changed_since_sync(core::GetLastModifiedTime(tasks), last_time_sync_2_cloud)) CloudGoSync();
 }
 
 // True when the files were written or the user chose to quit without them. Focus records whose

@@ -23,7 +23,8 @@ void D0_MainFrame::refresh(bool real_tick) {
         SetWindowSize();
         GiveSummary();
     }
-    if (steps.collect_sync) CloudCheckInBoxTasks();
+    // An abandoned merge ends the tick: tasks stay as they were and nothing else runs on them.
+    if (steps.collect_sync && !CloudCheckInBoxTasks()) return;
     set_timer_button_labels();
     if (keep_sync && refresh::sync_due(int_now, core::GetLastModifiedTime(tasks), last_time_sync_2_cloud))
         CloudGoSync();

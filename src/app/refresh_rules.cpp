@@ -53,8 +53,16 @@ Steps steps_for(int64_t int_now, bool real_tick, bool keep_sync) {
     return s;
 }
 
+bool changed_since_sync(const core::Value& newest_change, double last_sync) {
+    if (!newest_change.is_number()) return false;
+    const double change = newest_change.to_double();
+    // Stamps are whole seconds and the sync time is not: a change in the second the sync began
+    // may have come after its copies were taken.
+    return change > last_sync || (last_sync > 0 && change >= std::floor(last_sync));
+}
+
 bool sync_due(int64_t int_now, const core::Value& newest_change, double last_sync) {
-    if (!newest_change.is_number() || !(newest_change.to_double() > last_sync)) return false;
+    if (!changed_since_sync(newest_change, last_sync)) return false;
     const int64_t after = core::floor_mod(int_now - whole_seconds(newest_change), 100);
     return after > 59 && after < 91 && after % 10 == 0;
 }

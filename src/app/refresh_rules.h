@@ -30,6 +30,10 @@ struct Steps {
 };
 Steps steps_for(int64_t int_now, bool real_tick, bool keep_sync);
 
+// A task changed after the last collected sync began. A stamp in that sync's own second counts
+// as newer, since the copies it sent may predate it.
+bool changed_since_sync(const core::Value& newest_change, double last_sync);
+
 // An unsynchronised change (newer than last_sync) is pushed 60, 70, 80 and 90 seconds after it,
 // and again every 100 seconds, until a later sync is collected.
 bool sync_due(int64_t int_now, const core::Value& newest_change, double last_sync);

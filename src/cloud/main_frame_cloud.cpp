@@ -1,10 +1,27 @@
-// Stand-ins for the sync methods of the main window: without the sync worker there is nothing
-// to start or collect.
-#include "app/main_frame.h"
-#include "core/value.h"
+// The main window's side of the sync: starting a worker and collecting its results.
+#include <wx/msgdlg.h>
 
-void D0_MainFrame::CloudGoSync(bool) {
-    if (core::is_empty_text(setting("user_id")) || core::is_empty_text(setting("password"))) return;
+#include "app/main_frame.h"
+#include "app/message_box.h"
+#include "cloud/sync_collect.h"
+#include "cloud/sync_worker.h"
+
+background::Handle D0_MainFrame::CloudGoSync(bool watching_lock) {
+    return cloud::start_sync_worker(settings, tasks, watching_lock);
 }
 
-void D0_MainFrame::CloudCheckInBoxTasks() {}
+bool D0_MainFrame::CloudCheckInBoxTasks() {
+    switch (cloud::collect_sync_results(settings, tasks, last_time_sync_2_cloud)) {
+        case cloud::Collected::refused_login: {
+            // keep_sync is already off, so the ticks while the box is open collect nothing.
+            ui::MessageBox box(this, cloud::refused_login_message(settings), "登录失败", wxOK);
+            box.ShowModal();
+            return true;
+        }
+        case cloud::Collected::merged: SortRefresh(); return true;
+        case cloud::Collected::abandoned: return false;
+        case cloud::Collected::no_account:
+        case cloud::Collected::nothing: return true;
+    }
+    return true;
+}

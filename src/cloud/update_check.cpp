@@ -1,4 +1,75 @@
-// Stand-in: the check itself is not written yet, so it records nothing.
 #include "cloud/update_check.h"
 
-void check_update_process() {}
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+#include "cloud/service_request.h"
+#include "cloud/update_file.h"
+#include "core/constants.h"
+#include "core/files.h"
+#include "core/helpers.h"
+
+namespace cloud {
+namespace {
+
+// Every line end the check writes is CR LF; one already there stays as it is.
+std::string crlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+std::string remove_all(std::string text, std::string_view what) {
+    for (size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
+    return text;
+}
+
+UpdateCheck ask_service() {
+    UpdateCheck c;
+    const std::optional<Reply> reply = post_empty(address(core::C_URL_NEW_VERSION), core::C_LONG_TIMEOUT);
+    if (!reply) {
+        c.report = "向服务器发起通讯失败\n";
+        return c;
+    }
+    c.report = "向服务器发起通讯成功\n";
+    if (reply->status != 200) return c;
+    c.report += "接收回应数据成功\n";
+    const std::string text = reply_text_lossy(reply->body);
+    if (text.compare(0, kVersionReplyPrefix.size(), kVersionReplyPrefix) != 0) {
+        c.report += "检查下载数据失败\n";
+        return c;
+    }
+    c.report += "检查下载数据成功\n";
+    c.succeeded = true;
+    c.version = remove_all(text, kVersionReplyPrefix);
+    return c;
+}
+
+}  // namespace
+
+std::string update_file_content(const UpdateCheck& check, std::string_view old_content, std::string_view stamp) {
+    const std::string block = "\n" + std::string(stamp) + "\n" + check.report;
+    if (check.succeeded) return crlf(check.version + block);
+    return std::string(old_content) + crlf(block);
+}
+
+}  // namespace cloud
+
+void check_update_process() {
+    const cloud::UpdateCheck check = cloud::ask_service();
+    const auto path = core::data_path("latest_version.txt");
+    // The request ran without the lock; only the file is one writer's at a time.
+    std::lock_guard lock(cloud::update_file_mutex());
+    try {
+        std::string old;
+        if (!check.succeeded) old = core::read_file(path).value_or(std::string());
+        core::write_file_atomic(path, cloud::update_file_content(check, old, core::str_today("t")));
+    } catch (const std::exception& e) {  // core::ReadError, core::SaveError: the old file stays whole
+        std::fprintf(stderr, "orvanta: latest_version.txt: %s\n", e.what());
+    }
+}

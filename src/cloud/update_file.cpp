@@ -80,8 +80,19 @@ std::string update_text_from_file(const std::filesystem::path& file, std::string
     return std::string(kUpToDateText);
 }
 
+std::mutex& update_file_mutex() {
+    static std::mutex m;
+    return m;
+}
+
 std::string get_update_from_file() {
+    std::lock_guard lock(update_file_mutex());
     return update_text_from_file(core::data_path("latest_version.txt"), core::C_VERSION);
+}
+
+void clear_update_file() {
+    std::lock_guard lock(update_file_mutex());
+    core::write_file_atomic(core::data_path("latest_version.txt"), "");
 }
 
 }  // namespace cloud

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ inline constexpr std::string_view kNewVersionPrefix = "有新版本： ";
 // folder compared with C_VERSION. A file that cannot be read or is not UTF-8 counts as no check
 // made: the splash at start-up must never be what stops the program.
 std::string get_update_from_file();
+// Empties latest_version.txt (the automatic check switched off). Throws core::SaveError; the old
+// file then stays whole.
+void clear_update_file();
+
+// Held for every read and write of latest_version.txt: the delayed check's thread and the
+// user-interface thread may meet there.
+std::mutex& update_file_mutex();
 // The same for a given file and running version.
 std::string update_text_from_file(const std::filesystem::path& file, std::string_view running_version);
 

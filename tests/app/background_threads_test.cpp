@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -30,6 +31,25 @@ TEST(BackgroundThreads, AThreadStartedWhileJoiningIsJoinedToo) {
     background::join_all();
     EXPECT_TRUE(inner);
     EXPECT_EQ(background::pending(), 0u);
+}
+
+TEST(BackgroundThreads, TheHandleTellsWhenTheWorkHasEnded) {
+    std::atomic<bool> go{false};
+    const background::Handle h = background::start("held", [&] {
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        throw std::runtime_error("ends all the same");
+    });
+    EXPECT_TRUE(h.started());
+    EXPECT_FALSE(h.finished());
+    go = true;
+    while (!h.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The next start joins the ended thread instead of keeping it to the end of the run.
+    background::start("next", [] {});
+    EXPECT_EQ(background::pending(), 1u);
+    background::join_all();
+    const background::Handle never;
+    EXPECT_FALSE(never.started());
+    EXPECT_TRUE(never.finished());
 }
 
 }  // namespace

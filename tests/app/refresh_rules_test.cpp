@@ -47,10 +47,20 @@ TEST(SyncDue, RetriesAtSixtyToNinetySecondsModuloHundred) {
 }
 
 TEST(SyncDue, OnlyForAChangeNewerThanTheLastSync) {
-    EXPECT_FALSE(refresh::sync_due(kBase + 60, Value(kBase), kBase));       // equal: synchronised
+    EXPECT_FALSE(refresh::sync_due(kBase + 60, Value(kBase), kBase + 1));   // older: synchronised
     EXPECT_TRUE(refresh::sync_due(kBase + 60, Value(kBase), kBase - 1));
     EXPECT_FALSE(refresh::sync_due(kBase + 60, Value(0), 0));                // no task holds a stamp
     EXPECT_FALSE(refresh::sync_due(kBase + 60, Value("x"), 0));
+}
+
+// The sync's copies may have been taken before a change in the same second: that change stays
+// due, whether or not the sync time has a fraction.
+TEST(SyncDue, AChangeInTheSecondTheSyncBeganStaysDue) {
+    EXPECT_TRUE(refresh::sync_due(kBase + 60, Value(kBase), kBase));
+    EXPECT_TRUE(refresh::sync_due(kBase + 60, Value(kBase), kBase + 0.75));
+    EXPECT_FALSE(refresh::sync_due(kBase + 60, Value(kBase - 1), kBase + 0.75));
+    EXPECT_TRUE(refresh::changed_since_sync(Value(kBase), kBase + 0.75));
+    EXPECT_FALSE(refresh::changed_since_sync(Value(kBase - 1), kBase));
 }
 
 TEST(SyncDue, AStampInTheFutureStillCountsModuloHundred) {

@@ -1,0 +1,51 @@
+// One request to the web service: an HTTPS POST with the program's User-Agent, answered by one
+// reply or failing. The server is always authenticated against trusted authorities.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cloud {
+
+// Where requests go and whom they trust. The program keeps the defaults: C_URL and the system's
+// authorities. Tests point it at a local server whose authority they made themselves; nothing
+// here can turn the verification off.
+struct ServiceEndpoint {
+    std::string base_url;  // replaces C_URL at the front of every page address; empty: C_URL
+    std::string ca_file;   // PEM file of the authorities to trust; empty: the system's
+    std::string no_proxy;  // hosts reached directly whatever the proxy variables say
+    int total_seconds = 30;              // whole request, so a dripping server cannot hold it
+    std::optional<int> timeout_seconds;  // replaces every caller's connect and read time-out
+};
+void set_service_endpoint(ServiceEndpoint endpoint);
+ServiceEndpoint service_endpoint();
+
+// A page address as a constant names it (C_URL_LOGIN …), moved to the endpoint's base.
+std::string address(std::string_view page_url);
+
+struct Reply {
+    long status = 0;
+    std::string body;
+};
+
+// Each returns nullopt when no reply came: no connection, a time-out, a TLS failure, a reply too
+// large to keep, or any failure while building or sending the request. timeout is in seconds,
+// for connecting and for every wait for data.
+std::optional<Reply> post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                               int timeout);
+// A multipart body of one file part whose field name and file name are both `name`.
+std::optional<Reply> post_file_part(const std::string& url, const std::string& name, std::string_view bytes,
+                                    int timeout);
+std::optional<Reply> post_empty(const std::string& url, int timeout);
+
+// A reply body as text. The service declares no character set; it writes UTF-8. nullopt when
+// the bytes are not UTF-8.
+std::optional<std::string> reply_text(std::string_view body);
+// The same, with every byte sequence that is not UTF-8 shown as U+FFFD, for texts that are only
+// compared or shown.
+std::string reply_text_lossy(std::string_view body);
+
+}  // namespace cloud

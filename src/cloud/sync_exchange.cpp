@@ -1,0 +1,88 @@
+#include "cloud/sync_exchange.h"
+
+#include <optional>
+
+#include "cloud/payload.h"
+#include "cloud/service_request.h"
+#include "core/constants.h"
+
+namespace cloud {
+namespace {
+
+constexpr const char* kPart = "post_content";
+
+// Any failure before a reply (building, compressing, sending) counts as a request without one.
+std::optional<Reply> send_json(const std::string& page, const std::string& json, int timeout) {
+    return post_file_part(address(page), kPart, zlib_compress(json), timeout);
+}
+
+}  // namespace
+
+bool contains(std::string_view report, std::string_view line) { return report.find(line) != std::string_view::npos; }
+
+Download download_exchange(const std::string& token, const core::Value& tasks, int timeout, std::string& report) {
+    Download out;
+    std::optional<Reply> reply;
+    try {
+        reply = send_json(core::C_URL_R_TASKS, download_request(token, tasks), timeout);
+    } catch (const std::exception&) {
+        reply.reset();
+    }
+    if (!reply) {
+        report += kRequestFailed;
+        return out;
+    }
+    report += kRequestSent;
+    if (reply->status != 200) {
+        report += kStatusBad;
+        return out;
+    }
+    report += kStatusOk;
+    const std::optional<std::string> text = reply_text(reply->body);
+    std::optional<DownloadReply> parsed = text ? parse_download_reply(*text) : std::nullopt;
+    if (!parsed) {
+        report += kParseFailed;
+        return out;
+    }
+    out.return_text = parsed->return_text;
+    out.in_box_tasks = parsed->in_box_tasks;
+    out.out_box_tasks = parsed->out_box_tasks;
+    if (out.return_text != "Succeed.") {
+        report += std::string(kFailedPrefix) + out.return_text + "\n";
+        return out;
+    }
+    report += kAccepted;
+    report += "已下载" + std::to_string(out.in_box_tasks.size()) + "条云端任务\n";
+    return out;
+}
+
+bool upload_exchange(const std::string& token, const core::Value& tasks, const core::Value& out_box_tasks,
+                     int timeout, std::string& report) {
+    const size_t asked = out_box_tasks.is_sequence() ? out_box_tasks.size() : 0;
+    report += "\n" + std::to_string(asked) + "条本地任务需上传\n";
+    if (asked == 0) return false;
+    std::optional<Reply> reply;
+    try {
+        reply = send_json(core::C_URL_W_TASKS, upload_request(token, wanted_rows(tasks, out_box_tasks)), timeout);
+    } catch (const std::exception&) {
+        reply.reset();
+    }
+    if (!reply) {
+        report += kUploadFailed;
+        return false;
+    }
+    report += kUploadAnswered;
+    if (reply->status != 200) {
+        report += kUploadRefused;
+        return false;
+    }
+    const std::string text = reply_text_lossy(reply->body);
+    if (text == "Succeed.") {
+        report += kUploadTaken;
+        return true;
+    }
+    report += std::string(kFailedPrefix) + text + "\n";
+    return false;
+}
+
+}  // namespace cloud

@@ -1,0 +1,342 @@
+// The log-in, log-out and immediate sync without windows: a recording view answers the boxes,
+// a host stands for the main window, the local stand-in for the service.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "cloud/account.h"
+#include "cloud/payload.h"
+#include "cloud/sync_collect.h"
+#include "cloud/sync_worker.h"
+#include "core/constants.h"
+#include "core/files.h"
+#include "service_fixture.h"
+
+namespace {
+
+using core::Value;
+using fake::Reply;
+
+Value row(const std::string& name, const std::string& uuid, Value stamp) {
+    Value t = Value::list();
+    for (size_t i = 0; i < core::C_TASK_SLOTS; ++i) t.push_back(Value(""));
+    t.items()[core::C_TASK_NAME] = Value(name);
+    t.items()[core::C_UUID] = Value(uuid);
+    t.items()[core::C_UPDATED_TIME] = stamp;
+    return t;
+}
+
+Reply answer(int status, std::string body) {
+    Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+// What the main window does, recorded; the sync and the collection are the real ones.
+class Host : public cloud::AccountHost {
+public:
+    Host(std::vector<std::string>& events) : events_(events) {}
+    core::Value& settings() override { return settings_; }
+    core::Value& tasks() override { return tasks_; }
+    void sort_refresh() override { events_.push_back("sort"); }
+    void show_all_categories() override { events_.push_back("all categories"); }
+    background::Handle start_sync(bool watching_lock) override {
+        events_.push_back(watching_lock ? "sync flagged" : "sync");
+        return cloud::start_sync_worker(settings_, tasks_, watching_lock);
+    }
+    bool collect_sync_results() override {
+        switch (cloud::collect_sync_results(settings_, tasks_, last_sync)) {
+            case cloud::Collected::refused_login:
+                events_.push_back("main window 登录失败: " + cloud::refused_login_message(settings_));
+                return true;
+            case cloud::Collected::merged: events_.push_back("sort"); return true;
+            case cloud::Collected::abandoned: events_.push_back("abandoned"); return false;
+            default: return true;
+        }
+    }
+    void write_user_data() override {
+        events_.push_back("write");
+        if (fail_write) throw core::SaveError("tasks.t: No space left on device");
+        written_settings = settings_.deep_copy();
+    }
+
+    Value settings_ = Value::dict(core::Dict{{"user_id", Value("")}, {"password", Value("")}, {"keep_sync", Value(true)}});
+    Value tasks_ = Value::list();
+    double last_sync = 0;
+    bool fail_write = false;
+    Value written_settings;
+
+private:
+    std::vector<std::string>& events_;
+};
+
+class View : public cloud::AccountView {
+public:
+    View(std::vector<std::string>& events) : events_(events) {}
+    std::optional<std::string> ask_account_name(const std::string& stored) override {
+        events_.push_back("ask name [" + stored + "]");
+        return take();
+    }
+    std::optional<std::string> ask_password() override {
+        events_.push_back("ask password");
+        return take();
+    }
+    void show_message(const std::string& text, const std::string& title) override {
+        events_.push_back(title + ": " + text);
+    }
+    bool ask_yes_no(const std::string& text, const std::string& title) override {
+        events_.push_back(title);
+        return yes;
+    }
+    void set_login_label(const std::string& label) override { events_.push_back("label " + label); }
+    void update_block() override { events_.push_back("block"); }
+    bool keep_sync_ticked() override { return ticked; }
+    void set_keep_sync_ticked(bool t) override {
+        events_.push_back(t ? "tick" : "untick");
+        ticked = t;
+    }
+
+    std::deque<std::optional<std::string>> answers;
+    bool yes = false;
+    bool ticked = true;
+
+private:
+    std::optional<std::string> take() {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::vector<std::string>& events_;
+};
+
+const std::string kDigest = cloud::password_digest("secret");
+const std::string kSyncReport = "向服务器发起通讯成功\n接收回应数据成功\n登录成功，解析回应数据成功\n已下载0条云端任务\n\n0条本地任务需上传\n";
+
+class AccountTest : public ServiceTest {
+protected:
+    std::vector<std::string> events;
+    Host host{events};
+    View view{events};
+    const Value& setting(const char* key) { return host.settings_.as_dict().at(key); }
+};
+
+TEST_F(AccountTest, ALogInSendsTheNormalisedNameAndTheDigestAndSyncsAtOnce) {
+    service->script("check_sign_in.html", answer(200, "Login Succeed."));
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
+    host.tasks_ = Value::list({row("a", "u1", Value(5))});
+    view.answers = {"  Alice@Example.COM\u3000", "secret"};
+    view.yes = false;
+    EXPECT_TRUE(cloud::change_login(host, view));
+    const std::vector<std::string> want = {
+        "ask name []",
+        "ask password",
+        "登录成功: 登录账号alice@example.com成功!",
+        "是否清空任务？",
+        "sort",
+        "all categories",
+        "sync flagged",
+        "sort",
+        "tick",
+        "同步结果: " + kSyncReport,
+        "write",
+        "label alice@example.com已登录\n点击访问紧急重要分析网页",
+        "block",
+    };
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(setting("user_id"), Value("alice@example.com"));
+    EXPECT_EQ(setting("password"), Value(kDigest));
+    EXPECT_EQ(host.written_settings.as_dict().at("user_id"), Value("alice@example.com"));
+    const fake::Request login = service->requests_to("check_sign_in.html").at(0);
+    EXPECT_EQ(login.headers.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(login.headers.at("user-agent"), "Kelvarin_1.8.10.0825");
+    const std::vector<std::pair<std::string, std::string>> form = {
+        {"email", "alice@example.com"}, {"password", kDigest}, {"from_client", "True"}};
+    EXPECT_EQ(login.form, form);
+    EXPECT_EQ(host.tasks_.size(), 1u);  // "No" kept the task
+}
+
+TEST_F(AccountTest, YesEmptiesTheTaskListBeforeTheFirstSync) {
+    service->script("check_sign_in.html", answer(200, "Login Succeed."));
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
+    host.tasks_ = Value::list({row("a", "u1", Value(5)), row("deleted", "u2", Value(6))});
+    view.answers = {"bob", ""};
+    view.yes = true;
+    EXPECT_TRUE(cloud::change_login(host, view));
+    EXPECT_EQ(host.tasks_.size(), 0u);
+    EXPECT_EQ(setting("password"), Value(cloud::password_digest("")));  // an empty password still has one
+    EXPECT_NE(service->requests_to("get_task_list.html").at(0).json.find(R"("local_task_index_json": "{}")"),
+              std::string::npos);
+}
+
+TEST_F(AccountTest, CancelledOrBlankNamesAskNothingMore) {
+    host.settings_.as_dict().set("user_id", Value("old"));
+    host.settings_.as_dict().set("password", Value(""));
+    const std::vector<std::deque<std::optional<std::string>>> answers = {{std::nullopt}, {" \u3000 "}, {""}};
+    for (const auto& a : answers) {
+        events.clear();
+        view.answers = a;
+        EXPECT_TRUE(cloud::change_login(host, view));
+        EXPECT_EQ(events.size(), 2u);
+        EXPECT_EQ(events.back(), "block");
+        EXPECT_EQ(setting("user_id"), Value(""));
+        EXPECT_EQ(setting("password"), Value(""));
+    }
+    EXPECT_EQ(events.front(), "ask name []");
+    EXPECT_TRUE(service->requests().empty());
+}
+
+TEST_F(AccountTest, APasswordBoxNotAnsweredWithOkSendsNothing) {
+    view.answers = {"alice", std::nullopt};
+    EXPECT_TRUE(cloud::change_login(host, view));
+    EXPECT_EQ(events, (std::vector<std::string>{"ask name []", "ask password", "block"}));
+    EXPECT_TRUE(service->requests().empty());
+}
+
+TEST_F(AccountTest, RefusedAndFailedLogInsShowTheWholeReport) {
+    const struct {
+        const char* what;
+        Reply reply;
+        std::string report;
+    } cases[] = {
+        {"refused", answer(200, "Login failed."), "向服务器发起通讯成功\n接收回应数据成功\n失败：Login failed.\n"},
+        {"a trailing line break", answer(200, "Login Succeed.\n"),
+         "向服务器发起通讯成功\n接收回应数据成功\n失败：Login Succeed.\n\n"},
+        {"a trailing blank", answer(200, "Login Succeed. "),
+         "向服务器发起通讯成功\n接收回应数据成功\n失败：Login Succeed. \n"},
+        {"another case", answer(200, "login succeed."), "向服务器发起通讯成功\n接收回应数据成功\n失败：login succeed.\n"},
+        {"status 500", answer(500, "Login Succeed."), "向服务器发起通讯成功\n接收回应数据失败\n"},
+        {"not UTF-8", answer(200, "\xff\xfe"), "向服务器发起通讯成功\n接收回应数据成功\n解析回应数据失败\n"},
+        {"no reply", [] {
+             Reply r;
+             r.mode = Reply::Mode::drop;
+             return r;
+         }(),
+         "向服务器发起通讯失败\n"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        host.settings_.as_dict().set("user_id", Value("alice"));
+        service->script("check_sign_in.html", c.reply);
+        view.answers = {"alice", "secret"};
+        EXPECT_TRUE(cloud::change_login(host, view));
+        const std::vector<std::string> want = {"ask name [alice]", "ask password", "登录失败: " + c.report, "block"};
+        EXPECT_EQ(events, want) << c.what;
+        EXPECT_EQ(setting("user_id"), Value("")) << c.what;
+        EXPECT_EQ(setting("password"), Value("")) << c.what;
+    }
+    EXPECT_TRUE(service->requests_to("get_task_list.html").empty());
+}
+
+TEST_F(AccountTest, LogOutForgetsTheAccountBeforeTheQuestion) {
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    host.settings_.as_dict().set("password", Value(kDigest));
+    host.tasks_ = Value::list({row("deleted", "u1", Value(5))});
+    view.yes = true;
+    cloud::quit_login(host, view);
+    EXPECT_EQ(events, (std::vector<std::string>{"label 注册岚禾·时光账号", "是否清空任务？", "sort", "block"}));
+    EXPECT_EQ(setting("user_id"), Value(""));
+    EXPECT_EQ(setting("password"), Value(""));
+    EXPECT_EQ(host.tasks_.size(), 0u);
+    events.clear();
+    cloud::quit_login(host, view);  // an empty list: no question, the re-sort all the same
+    EXPECT_EQ(events, (std::vector<std::string>{"label 注册岚禾·时光账号", "sort", "block"}));
+    EXPECT_EQ(setting("keep_sync"), Value(true));
+    EXPECT_TRUE(service->requests().empty());
+}
+
+TEST_F(AccountTest, ARefusedTokenIsToldOnTheMainWindowBeforeTheResult) {
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    host.settings_.as_dict().set("password", Value(kDigest));
+    service->script("get_task_list.html", answer(200, fake::download_reply("Login failed.")));
+    EXPECT_TRUE(cloud::cloud_sync_now(host, view));
+    const std::vector<std::string> want = {
+        "sync flagged",
+        "main window 登录失败: 登录账号alice密码错误。自动云同步将被关闭。",
+        "untick",
+        "同步结果: 向服务器发起通讯成功\n接收回应数据成功\n失败：Login failed.\n",
+        "write",
+    };
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(host.written_settings.as_dict().at("keep_sync"), Value(false));
+    EXPECT_EQ(setting("user_id"), Value("alice"));
+}
+
+TEST_F(AccountTest, AnUntickedBoxStaysUntickedAndATickedOneFollowsTheSetting) {
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    host.settings_.as_dict().set("password", Value(kDigest));
+    for (bool ticked : {false, true}) {
+        events.clear();
+        service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
+        host.settings_.as_dict().set("keep_sync", Value(false));
+        view.ticked = ticked;
+        EXPECT_TRUE(cloud::cloud_sync_now(host, view));
+        EXPECT_FALSE(view.ticked);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "untick"), ticked ? 1 : 0);
+    }
+}
+
+TEST_F(AccountTest, AnAbandonedMergeEndsTheSyncWithoutMessageOrSave) {
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    host.settings_.as_dict().set("password", Value(kDigest));
+    host.tasks_ = Value::list({row("a", "u1", Value(5))});
+    const std::string bad = R"([["A", "", "", "", "", "", "", "", "", "", "", "", "u1", "tomorrow"]])";
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.", bad)));
+    EXPECT_FALSE(cloud::cloud_sync_now(host, view));
+    EXPECT_EQ(events, (std::vector<std::string>{"sync flagged", "abandoned"}));
+    EXPECT_EQ(host.tasks_[0][core::C_TASK_NAME], Value("a"));
+}
+
+TEST_F(AccountTest, AnAbandonedFirstSyncEndsTheLogInTooWithTheAccountStored) {
+    host.tasks_ = Value::list({row("a", "u1", Value(5))});
+    service->script("check_sign_in.html", answer(200, "Login Succeed."));
+    const std::string bad = R"([["A", "", "", "", "", "", "", "", "", "", "", "", "u1", null]])";
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.", bad)));
+    view.answers = {"alice", "secret"};
+    EXPECT_FALSE(cloud::change_login(host, view));
+    EXPECT_EQ(events.back(), "abandoned");
+    EXPECT_EQ(setting("user_id"), Value("alice"));
+    EXPECT_EQ(setting("password"), Value(kDigest));
+}
+
+TEST_F(AccountTest, ANameWithoutDigestLogsInFirstAndSyncsTwice) {
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    service->script("check_sign_in.html", answer(200, "Login Succeed."));
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
+    view.answers = {"alice", "secret"};
+    EXPECT_TRUE(cloud::cloud_sync_now(host, view));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "同步结果: " + kSyncReport), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "write"), 2);
+    EXPECT_EQ(events.front(), "ask name [alice]");
+}
+
+TEST_F(AccountTest, ACancelledLogInFromTheSyncButtonSyncsNothing) {
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    view.answers = {std::nullopt};
+    EXPECT_TRUE(cloud::cloud_sync_now(host, view));
+    EXPECT_EQ(events, (std::vector<std::string>{"ask name [alice]", "block"}));
+}
+
+TEST_F(AccountTest, AFailedSaveIsToldAndTheDialogGoesOn) {
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    host.settings_.as_dict().set("password", Value(kDigest));
+    host.fail_write = true;
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
+    EXPECT_TRUE(cloud::cloud_sync_now(host, view));
+    EXPECT_EQ(events.back(), "保存失败: 数据保存失败：\ntasks.t: No space left on device");
+}
+
+TEST(AccountBlockState, LabelsFollowTheStoredName) {
+    Value s = Value::dict(core::Dict{{"user_id", Value("")}});
+    EXPECT_FALSE(cloud::account_logged_in(s));
+    EXPECT_EQ(cloud::login_label(s), "注册岚禾·时光账号");
+    EXPECT_EQ(cloud::login_button_label(s), "登录账号");
+    s.as_dict().set("user_id", Value("alice"));
+    EXPECT_TRUE(cloud::account_logged_in(s));
+    EXPECT_EQ(cloud::login_label(s), "alice已登录\n点击访问紧急重要分析网页");
+    EXPECT_EQ(cloud::login_button_label(s), "退出账号");
+}
+
+}  // namespace
