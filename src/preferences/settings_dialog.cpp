@@ -2,9 +2,9 @@
 // tray pair.
 #include "preferences/settings_dialog.h"
 
+#include <algorithm>
 #include <initializer_list>
 
-#include <wx/aboutdlg.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -44,7 +44,6 @@ D2_SettingsDialog::D2_SettingsDialog(D0_MainFrame* parent, wxWindowID id, const 
                                      const wxPoint& pos, long style, const wxString& name)
     : wxDialog(), parent_(parent) {
     Create(parent, id, title, pos, size, style, name);
-    show_about_box = [](const wxAboutDialogInfo& info) { wxAboutBox(info); };
     build_form();
     // Without a cancel button wxWidgets would turn Esc and the close box into "保存". With the
     // escape id the close box cancels; Esc is ours to handle.
@@ -114,10 +113,12 @@ void D2_SettingsDialog::build_form() {
     // The working hours. A stored time that is no time of day shows the default one.
     auto* hours = new wxBoxSizer(wxHORIZONTAL);
     wxStaticText* hours_label = label("标识开工时间和收工时间：");
-    time_start_work = new wxTimePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxSize(75, -1),
+    // GTK's picker needs about twice the 75 pixels a native Windows one does, or its time is cut
+    // off: it keeps its own width.
+    time_start_work = new wxTimePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                            wxTP_DEFAULT);
     set_time(time_start_work, preferences::work_time(setting("start_work_time"), preferences::kStartWorkDefault));
-    time_end_work = new wxTimePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxSize(75, -1),
+    time_end_work = new wxTimePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                          wxTP_DEFAULT);
     set_time(time_end_work, preferences::work_time(setting("end_work_time"), preferences::kEndWorkDefault));
     hours->Add(hours_label);
@@ -212,6 +213,18 @@ void D2_SettingsDialog::build_form() {
     for (int row : {0, 1, 2, 3, 4, 6}) grid->AddGrowableRow(row, 1);
     SetSizer(grid);
     SetAutoLayout(true);
+    // The opener's size comes from the display width alone; where the fonts make the form wider
+    // or taller than that, the dialog grows to the form instead of cutting it off.
+    const wxSize need = grid->GetMinSize();
+    const wxSize have = GetClientSize();
+    const wxSize target(std::max(have.x, need.x), std::max(have.y, need.y));
+    SetMinClientSize(need);
+    // Setting the client size is also what keeps the centring below (wxGTK under openbox): with
+    // only the size given to Create the dialog comes up in the screen's corner. wxGTK takes a
+    // client size equal to the current one for none and maps the window collapsed, so the size
+    // passes through another one first.
+    if (target == have) SetClientSize(target + wxSize(0, 1));
+    SetClientSize(target);
     Layout();
     CentreOnParent();
 }

@@ -10,8 +10,6 @@
 // Its rules sit in settings_form.h, site_links.h and local_data.h.
 #pragma once
 
-#include <functional>
-
 #include <wx/dialog.h>
 
 class wxAboutDialogInfo;
@@ -89,8 +87,6 @@ public:
 
     // The About information as OnAbout fills it.
     wxAboutDialogInfo about_info() const;
-    // Seam for tests: GTK's About box is no dialog a test can answer. The default is wxAboutBox.
-    std::function<void(const wxAboutDialogInfo&)> show_about_box;
 
 private:
     void build_form();

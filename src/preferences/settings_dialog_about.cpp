@@ -16,6 +16,7 @@
 #include "app/ui_text.h"
 #include "core/constants.h"
 #include "core/helpers.h"
+#include "preferences/about_box.h"
 #include "preferences/local_data.h"
 #include "preferences/settings_dialog.h"
 #include "preferences/site_links.h"
@@ -62,7 +63,10 @@ wxAboutDialogInfo D2_SettingsDialog::about_info() const {
     return info;
 }
 
-void D2_SettingsDialog::OnAbout(wxCommandEvent&) { show_about_box(about_info()); }
+void D2_SettingsDialog::OnAbout(wxCommandEvent&) {
+    AboutBox box(about_info());
+    box.ShowModal();
+}
 
 void D2_SettingsDialog::OnCleanLocalData(wxCommandEvent&) {
     const int answer = ui::message_box(this, "警告！本操作将删除本程序在本地保存的用户数据以及自动数据备份，确认？",
