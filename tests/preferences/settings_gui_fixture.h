@@ -70,6 +70,8 @@ class SettingsTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
+        // GTK's file chooser records recent files there.
+        fs::create_directories(dir / "home" / ".local" / "share");
         guard.Unregister();
         only_settings.Register();
         set("keep_sync", core::Value(false));
