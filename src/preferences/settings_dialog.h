@@ -30,8 +30,6 @@ public:
     D2_SettingsDialog(D0_MainFrame* parent, wxWindowID id, const wxString& title, const wxSize& size, long style)
         : D2_SettingsDialog(parent, id, title, size, wxDefaultPosition, style) {}
 
-    D0_MainFrame* frame() const { return parent_; }
-
     // ---- The controls, in their order of creation (also the keyboard's).
     wxComboBox* TomatoLength = nullptr;
     wxCheckBox* count_down_in_task_bar = nullptr;
@@ -65,7 +63,6 @@ public:
 
     // ---- Handlers; the plain forms are direct calls.
     void OnOK(wxCommandEvent& evt);
-    void OnOK();
     void OnChangeSound(wxCommandEvent& evt);
     void OnChangeFont(wxCommandEvent& evt);
     void OnAbout(wxCommandEvent& evt);

@@ -24,9 +24,7 @@ preferences::ClockTime picked(const wxTimePickerCtrl* picker) {
 
 }  // namespace
 
-void D2_SettingsDialog::OnOK(wxCommandEvent&) { OnOK(); }
-
-void D2_SettingsDialog::OnOK() {
+void D2_SettingsDialog::OnOK(wxCommandEvent&) {
     D0_MainFrame& f = *parent_;
     preferences::Form form;
     form.tomato_length = ui::utf8(TomatoLength->GetValue());
