@@ -264,9 +264,10 @@ TEST_F(FrameTest, TheSettingsButtonSizesTheDialogAndResortsOnlyAfterASave) {
     EXPECT_FALSE(shown.style & wxRESIZE_BORDER);
     EXPECT_EQ(frame->PanelList->GetItemCount(), 2);
 
-    frame->window_width = 800;
+    // Wide enough for the form, which would otherwise widen the dialog.
+    frame->window_width = 1000;
     wxTEST_DIALOG(frame->OnButtonSetting(click), ExpectSettings(wxID_OK, &shown));
-    EXPECT_EQ(shown.size, wxSize(752, 465));
+    EXPECT_EQ(shown.size, wxSize(940, 581));
     EXPECT_EQ(frame->PanelList->GetItemCount(), 3);
 }
 
