@@ -6,6 +6,7 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/gbsizer.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
@@ -33,6 +34,16 @@ wxButton* new_button(wxWindow* parent, wxWindowID id, std::string_view label, wx
 wxFont bold(wxFont font) {
     font.MakeBold();
     return font;
+}
+
+constexpr std::string_view kNoteHint = "随笔进展记录（可选）";
+
+// GTK's multi-line box has no hint of its own: wxWidgets writes the hint into the text in grey,
+// and a value set while the hint shows would keep the grey. The hint goes in after the value.
+void show_note(wxTextCtrl* box, const wxString& note) {
+    box->ChangeValue(note);
+    box->SetStyle(0, box->GetLastPosition(), wxTextAttr(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)));
+    box->SetHint(text(kNoteHint));
 }
 
 wxDateTime moment(double epoch) { return wxDateTime(static_cast<time_t>(epoch)); }
@@ -63,7 +74,7 @@ void D5_TomatoEditDialog::build_controls() {
     auto* sizer = new wxGridBagSizer(0, 0);
     const wxDateTime created = moment(now());
 
-    auto* label_start = new wxStaticText(this, wxID_ANY, text("开始时间："));
+    label_start = new wxStaticText(this, wxID_ANY, text("开始时间："));
     sizer->Add(label_start, wxGBPosition(0, 0), wxGBSpan(1, 1), wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
     // Four-digit years: GTK's generic picker would show the locale's two otherwise.
     start_date = new wxDatePickerCtrl(this, wxID_ANY, created, wxDefaultPosition, wxDefaultSize,
@@ -85,7 +96,7 @@ void D5_TomatoEditDialog::build_controls() {
     sizer->Add(label_length, wxGBPosition(0, 3), wxGBSpan(2, 1), wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER | wxRIGHT, 8);
     label_length->SetFont(bold(label_length->GetFont()));
 
-    auto* label_task = new wxStaticText(this, wxID_ANY, text("专注事项："));
+    label_task = new wxStaticText(this, wxID_ANY, text("专注事项："));
     sizer->Add(label_task, wxGBPosition(2, 0), wxGBSpan(1, 1), wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
     txt_task_name = new wxTextCtrl(this, wxID_ANY, wxString());
     sizer->Add(txt_task_name, wxGBPosition(2, 1), wxGBSpan(1, 3), wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 8);
@@ -93,7 +104,7 @@ void D5_TomatoEditDialog::build_controls() {
 
     txt_note = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
     sizer->Add(txt_note, wxGBPosition(3, 0), wxGBSpan(1, 4), wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    txt_note->SetHint(text("随笔进展记录（可选）"));
+    show_note(txt_note, wxString());
     txt_note->SetFocus();
 
     btnDelete = new_button(this, wxID_DELETE, "删除", wxSize(60, 25));
@@ -126,7 +137,7 @@ void D5_TomatoEditDialog::build_controls() {
 void D5_TomatoEditDialog::SetTomatoInfo(Value record) {
     SetDateTime(core::slot(record, core::C_T_START), core::slot(record, core::C_T_END),
                 core::slot(record, core::C_T_TASK_UUID));
-    txt_note->ChangeValue(text(records::take_note(record)));
+    show_note(txt_note, text(records::take_note(record)));
     tmt = record;
     // Without an item there is nothing to start again on.
     const bool repeatable = records::first_item(core::slot(tmt, core::C_T_TASK_UUID)).has_value();
@@ -186,7 +197,11 @@ void D5_TomatoEditDialog::ModalLessRefresh(std::optional<Value> record) {
                     core::slot(*record, core::C_T_TASK_UUID));
         t = *record;
     }
-    if (core::slot(t, core::C_T_END).is_none()) {
+    const bool resting = !core::slot(t, core::C_T_END).is_none();
+    // Dark labels cannot be read on the dark green.
+    for (wxStaticText* label : {label_start, label_end, label_length, label_task})
+        label->SetForegroundColour(resting ? *wxWHITE : wxNullColour);
+    if (!resting) {
         label_length->SetLabel(text(records::kFocusingLabel));
         SetBackgroundColour(wxColour(text(core::C_RED)));
         show_end_row(false);
@@ -200,7 +215,7 @@ void D5_TomatoEditDialog::ModalLessRefresh(std::optional<Value> record) {
 }
 
 void D5_TomatoEditDialog::take_saved_texts(const std::string& note, const std::string& item_text) {
-    txt_note->ChangeValue(text(note));
+    show_note(txt_note, text(note));
     const auto item = records::first_item(core::slot(t, core::C_T_TASK_UUID));
     if (item && !item->bound) txt_task_name->ChangeValue(text(item_text));
 }

@@ -94,5 +94,7 @@ private:
     double now() const;
     void show_end_row(bool show);
 
+    wxStaticText* label_start = nullptr;
+    wxStaticText* label_task = nullptr;
     bool end_shown_ = false;  // the end pickers hold the record's own end
 };
