@@ -27,8 +27,16 @@ D4_DailyNoteDialog::D4_DailyNoteDialog(D0_MainFrame* parent, wxWindowID id, cons
     SetAutoLayout(true);
     Layout();
     CentreOnParent();
-    // No buttons: Esc closes the way the close box does.
-    SetEscapeId(wxID_CANCEL);
+    // No buttons, and wxWidgets' own Esc would look for a cancel button: Esc closes the way the
+    // close box does.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, ui::guarded("D4_DailyNoteDialog::on_char_hook", [this](wxKeyEvent& evt) {
+        if (evt.GetKeyCode() == WXK_ESCAPE && evt.GetModifiers() == wxMOD_NONE) {
+            Close();
+            return;
+        }
+        evt.Skip();
+    }));
 }
 
 void D4_DailyNoteDialog::ResetColumns() {

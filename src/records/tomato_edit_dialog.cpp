@@ -1,5 +1,6 @@
 #include "records/tomato_edit_dialog.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <wx/button.h>
@@ -63,8 +64,16 @@ D5_TomatoEditDialog::D5_TomatoEditDialog(wxWindow* parent, Value record, wxWindo
                                          const wxSize& size, const wxPoint& pos, long style, const wxString& name) {
     Create(parent, id, title, pos, size, style, name);
     build_controls();
-    // No cancel button: Esc and the close box end the dialog with wxID_CANCEL, saving nothing.
-    SetEscapeId(wxID_CANCEL);
+    // No cancel button, and wxWidgets' own Esc would look for one: Esc closes as the close box
+    // does (wxID_CANCEL, nothing saved), and does nothing where there is no close box.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, ui::guarded("D5_TomatoEditDialog::on_char_hook", [this](wxKeyEvent& evt) {
+        if (evt.GetKeyCode() == WXK_ESCAPE && evt.GetModifiers() == wxMOD_NONE) {
+            if (GetWindowStyle() & wxCLOSE_BOX) Close();
+            return;
+        }
+        evt.Skip();
+    }));
     SetTomatoInfo(record);
     t = record;
 }
@@ -190,8 +199,6 @@ void D5_TomatoEditDialog::ModalLessRefresh(std::optional<Value> record) {
                              static_cast<wxWindow*>(end_date), static_cast<wxWindow*>(end_time)})
         picker->Disable();
     for (wxButton* button : {btnNext, btnContinue, btnDelete, btnOK}) button->Hide();
-    // It has no close box; Esc must not hide it either.
-    SetEscapeId(wxID_NONE);
     if (record) {
         SetDateTime(core::slot(*record, core::C_T_START), core::slot(*record, core::C_T_END),
                     core::slot(*record, core::C_T_TASK_UUID));
