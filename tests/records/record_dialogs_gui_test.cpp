@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 #include <set>
@@ -478,6 +479,24 @@ TEST_F(RecordDialogTest, TheCloseBoxAndEscSaveNothing) {
     activate(0);
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(frame->tomatos[0][core::C_T_NOTE], Value(""));
+}
+
+// The button row as laid out on the screen takes the pointer's click.
+TEST_F(RecordDialogTest, TheSaveButtonTakesARealClick) {
+    open_with(Value::list({stored_at(60)}));
+    RealModals real(guard);
+    OnModal<D5> click([](D5& d) {
+        d.txt_note->SetValue(ui::text("点了保存"));
+        run_loop_until([&] { return d.IsShownOnScreen() && d.btnOK->GetScreenRect().width > 0; });
+        wxYield();
+        const wxRect button = d.btnOK->GetScreenRect();
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(button.GetLeft() + button.GetWidth() / 2, button.GetTop() + button.GetHeight() / 2);
+        mouse.MouseClick();
+    });
+    activate(0);
+    EXPECT_TRUE(click.ran);
+    EXPECT_EQ(frame->tomatos[0][core::C_T_NOTE], Value("点了保存"));
 }
 
 TEST_F(RecordDialogTest, TheListDialogFromTheTimeBar) {
