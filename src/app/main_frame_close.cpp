@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/modalhook.h>
 
 #include "app/main_frame.h"
 #include "app/message_box.h"
@@ -19,6 +20,42 @@
 namespace {
 
 bool period_running(const core::Value& curr_tomato) { return !core::slot(curr_tomato, core::C_T_START).is_none(); }
+
+// Ends the open modal dialogs at the end of the session, innermost first. wxWidgets can end
+// only the loop that runs: ending an outer dialog while one opened from it is up fails and
+// leaves the outer loop running for good. So the innermost is ended, and each next one out as
+// the loop inside it returns; meanwhile no new modal dialog opens.
+class ModalUnwinder : public wxModalDialogHook {
+public:
+    void end_all() {
+        if (!registered_) {
+            Register();
+            registered_ = true;
+        }
+        ending_ = true;
+        end_innermost();
+    }
+
+protected:
+    int Enter(wxDialog*) override { return ending_ ? wxID_CANCEL : wxID_NONE; }
+    void Exit(wxDialog*) override {
+        if (ending_) end_innermost();
+    }
+
+private:
+    void end_innermost() {
+        wxDialog* innermost = nullptr;  // the newest modal one
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) innermost = d;
+        if (innermost)
+            innermost->EndModal(wxID_CANCEL);
+        else
+            ending_ = false;
+    }
+
+    bool registered_ = false;
+    bool ending_ = false;
+};
 
 bool task_file_exists() {
     std::error_code ec;
@@ -134,8 +171,7 @@ void D0_MainFrame::remove_tray_icon() {
 
 // A dialog left open under the window would outlive it; its opener sees a cancel.
 void D0_MainFrame::end_open_modal_dialogs() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* d = dynamic_cast<wxDialog*>(w);
-        if (d && d->IsModal()) d->EndModal(wxID_CANCEL);
-    }
+    // Registered once for the whole run: a hook cannot leave the list while wxWidgets walks it.
+    static ModalUnwinder* const unwinder = new ModalUnwinder;
+    unwinder->end_all();
 }

@@ -12,12 +12,6 @@ namespace records {
 
 namespace {
 
-bool same_id(const core::Value& a, const core::Value& b) {
-    const std::optional<double> x = number(a), y = number(b);
-    if (x && y) return *x == *y;
-    return a == b;
-}
-
 std::string items_text(const core::Value& items, bool keep_line_feeds) {
     std::string out;
     if (!items.is_sequence()) return out;

@@ -1,6 +1,6 @@
 // Openers of the record dialogs, the focus record dialog (D5_TomatoEditDialog) and the record
-// list dialog (D4_DailyNoteDialog). Until those dialogs exist these are stand-ins that open
-// nothing; tests put their own openers in to see what would be opened.
+// list dialog (D4_DailyNoteDialog), for the main window's focus list and time bar. Each shows
+// its dialog modally and destroys it; tests put their own openers in to see what is opened.
 #pragma once
 
 #include <functional>
@@ -16,7 +16,7 @@ struct RecordDialogs {
     // the stored one itself (its node is shared, so edits reach it); a period may close while the
     // dialog is open, so the dialog finds it again by C_T_ID rather than by its place.
     std::function<int(D0_MainFrame& parent, core::Value record)> edit_record;
-    // Shows the record list dialog modally.
+    // Shows the record list dialog modally ("专注时间记录", 752 x 464, no resize border).
     std::function<void(D0_MainFrame& parent)> list_records;
 };
 

@@ -13,6 +13,12 @@ std::optional<double> number(const core::Value& v) {
     return v.to_double();
 }
 
+bool same_id(const core::Value& a, const core::Value& b) {
+    const std::optional<double> x = number(a), y = number(b);
+    if (x && y) return *x == *y;
+    return a == b;
+}
+
 std::string local_text(double epoch, const char* format) {
     // Beyond this a time_t or the year field overflows; no record holds such a time.
     constexpr double limit = 1e14;

@@ -15,6 +15,10 @@ namespace records {
 // An int or float as a double; nothing for any other kind (bools included).
 std::optional<double> number(const core::Value& v);
 
+// Two record identities are the same: numbers by value (1 equals 1.0), anything else by kind
+// and value.
+bool same_id(const core::Value& a, const core::Value& b);
+
 // The local time of epoch seconds (the fraction dropped toward the past) formatted with
 // strftime; the empty text for a moment the calendar cannot hold.
 std::string local_text(double epoch, const char* format);

@@ -21,9 +21,9 @@
 #include "core/focus_store.h"
 #include "platform/sound.h"
 #include "platform/taskbar_list.h"
+#include "records/tomato_edit_dialog.h"
 #include "timer/countdown_icon.h"
 #include "timer/focus_period.h"
-#include "timer/tomato_dialog_stand_in.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ void D0_MainFrame::CountDownStart(const Value& task, bool is_tomato) {
     // A zero target closes the period inside its first tick: there is nothing left to watch.
     if (!curr_tomato.same_instance(record)) return;
     if (core::truthy(setting("tomato_working_dlg"))) {
-        dlg = new D5_TomatoEditDialog(this, curr_tomato, wxCAPTION);
+        dlg = new D5_TomatoEditDialog(this, curr_tomato, wxID_ANY, D5_TomatoEditDialog::default_title(),
+                                      D5_TomatoEditDialog::default_size(), wxDefaultPosition, wxCAPTION);
         dlg->ModalLessRefresh();
         PanelList->SetFocus();
         dlg->Show();

@@ -18,7 +18,7 @@
 #include "platform/sound_fake.h"
 #include "platform/taskbar_list_fake.h"
 #include "platform/tray.h"
-#include "timer/tomato_dialog_stand_in.h"
+#include "records/tomato_edit_dialog.h"
 
 // 2024-03-05 10:00:00 UTC, inside the default working day, with a fraction as the wall clock has.
 inline constexpr double T0 = 1709632800.25;
