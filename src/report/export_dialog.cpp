@@ -6,6 +6,7 @@
 #include <wx/gbsizer.h>
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "app/handler_guard.h"
 
@@ -80,6 +81,11 @@ D6_ExportDialog::D6_ExportDialog(wxWindow* parent, wxWindowID id, const wxString
     if (given != GetSize()) SetSize(given);
     Layout();
     CentreOnParent(wxBOTH);
+    centred_ = GetPosition();
+    Bind(wxEVT_MOVE, guarded("D6_ExportDialog::on_move", [this](wxMoveEvent& e) {
+        on_move();
+        e.Skip();
+    }));
 }
 
 void D6_ExportDialog::OnOK() {
@@ -103,6 +109,15 @@ void D6_ExportDialog::OnClose() {
 
 void D6_ExportDialog::link_1(int) {
     open_button->Enable(include_tasks->GetValue() || include_focus_time->GetValue());
+}
+
+// Some window managers (openbox over a parent without a title bar) put a dialog in the corner
+// of the screen whatever position it asked for; the first placement is moved back over the
+// parent. A move the user makes with the mouse is left alone.
+void D6_ExportDialog::on_move() {
+    if (placed_ || !IsShown()) return;
+    placed_ = true;
+    if (GetPosition() != centred_ && !wxGetMouseState().LeftIsDown()) CallAfter([this] { Move(centred_); });
 }
 
 void D6_ExportDialog::on_char_hook(wxKeyEvent& evt) {

@@ -42,4 +42,8 @@ public:
 
 private:
     void on_char_hook(wxKeyEvent& evt);
+    void on_move();
+
+    wxPoint centred_;         // where the dialog was placed over its parent
+    bool placed_ = false;     // the window manager's first placement has been seen
 };

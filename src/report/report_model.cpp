@@ -1,6 +1,7 @@
 #include "report/report_model.h"
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,16 @@ bool refused(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c !
 bool text_is(const Value& v, std::string_view s) { return v.is_str() && v.as_str() == s; }
 
 // How a message names a task: its name, shortened.
+std::string task_label(const Value& task);
+std::string record_label(double start);
+
+// What a failure names; the text is made only when something fails.
+struct Where {
+    const Value* task = nullptr;
+    double record_start = 0;
+    std::string str() const { return task ? task_label(*task) : record_label(record_start); }
+};
+
 std::string task_label(const Value& task) {
     const Value& name = core::slot(task, core::C_TASK_NAME);
     if (!name.is_str()) return "（无名任务）";
@@ -51,15 +62,15 @@ std::string record_label(double start) {
     return buf;
 }
 
-std::string_view checked_text(std::string_view text, const std::string& where, std::string_view column) {
+std::string_view checked_text(std::string_view text, const Where& where, std::string_view column) {
     const std::string_view cut = cut_text(text);
     if (has_refused_char(cut))
-        throw ExportError(where + "的“" + std::string(column) + "”含有表格不能保存的控制字符");
+        throw ExportError(where.str() + "的“" + std::string(column) + "”含有表格不能保存的控制字符");
     return cut;
 }
 
 // A stored value as a cell: texts are cut and checked, containers cannot be written.
-Cell cell_of(const Value& v, const std::string& where, std::string_view column) {
+Cell cell_of(const Value& v, const Where& where, std::string_view column) {
     Cell c;
     switch (v.kind()) {
         case Value::Kind::None:
@@ -77,13 +88,13 @@ Cell cell_of(const Value& v, const std::string& where, std::string_view column) 
             c.flag = v.as_bool();
             break;
         default:
-            throw ExportError(where + "的“" + std::string(column) + "”不是表格能保存的值");
+            throw ExportError(where.str() + "的“" + std::string(column) + "”不是表格能保存的值");
     }
     return c;
 }
 
 // A note that a cell refuses is written cleaned instead.
-Cell note_cell(const Value& v, const std::string& where, std::string_view column) {
+Cell note_cell(const Value& v, const Where& where, std::string_view column) {
     if (!v.is_str()) return cell_of(v, where, column);
     Cell c;
     const std::string_view cut = cut_text(v.as_str());
@@ -94,29 +105,29 @@ Cell note_cell(const Value& v, const std::string& where, std::string_view column
     return c;
 }
 
-int64_t digits_of(const Value& v, const std::string& where, std::string_view column) {
+int64_t digits_of(const Value& v, const Where& where, std::string_view column) {
     try {
         return core::to_int(v);
     } catch (const std::logic_error&) {
-        throw ExportError(where + "的“" + std::string(column) + "”不是数字");
+        throw ExportError(where.str() + "的“" + std::string(column) + "”不是数字");
     }
 }
 
 // Plan and actual dates: the stored wall-clock text as it reads.
-std::optional<LocalTime> date_text(const Value& v, const std::string& where, std::string_view column) {
+std::optional<LocalTime> date_text(const Value& v, const Where& where, std::string_view column) {
     if (v.is_none() || core::is_empty_text(v)) return std::nullopt;
     const std::optional<core::Civil> c = core::parse_plan_time(v);
     if (!c) {
         const std::string shown = v.is_str() ? "“" + std::string(cut_text(v.as_str()).substr(0, 40)) + "”" : "";
-        throw ExportError(where + "的“" + std::string(column) + "”" + shown + "不是可读的日期");
+        throw ExportError(where.str() + "的“" + std::string(column) + "”" + shown + "不是可读的日期");
     }
     return LocalTime{c->year, c->month, c->day, c->hour, c->minute, double(c->second)};
 }
 
-LocalTime instant(const Value& v, const std::string& where, std::string_view column) {
+LocalTime instant(const Value& v, const Where& where, std::string_view column) {
     std::optional<LocalTime> t;
     if (v.is_number()) t = local_time(v.to_double());
-    if (!t) throw ExportError(where + "的“" + std::string(column) + "”不是有效的时间");
+    if (!t) throw ExportError(where.str() + "的“" + std::string(column) + "”不是有效的时间");
     return *t;
 }
 
@@ -135,8 +146,20 @@ std::string_view cut_text(std::string_view utf8) {
 }
 
 bool has_refused_char(std::string_view utf8) {
-    for (char c : utf8)
-        if (refused(static_cast<unsigned char>(c))) return true;
+    // Eight bytes at a time: a long note is mostly printable, and the few words that hold a
+    // byte below 0x20 (a line feed, mostly) are looked at byte by byte.
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (((w - ones * 0x20) & ~w & highs) == 0) continue;  // no byte below 0x20
+        for (int i = 0; i < 8; ++i)
+            if (refused(static_cast<unsigned char>(p[i]))) return true;
+    }
+    for (; p < end; ++p)
+        if (refused(static_cast<unsigned char>(*p))) return true;
     return false;
 }
 
@@ -245,7 +268,7 @@ RiskFill risk_fill(int64_t risk) {
 
 TaskRow task_row(const Value& task) {
     if (!task.is_sequence()) throw ExportError("任务列表中有一项不是任务");
-    const std::string where = task_label(task);
+    const Where where{&task};
     TaskRow r;
     r.category = cell_of(core::slot(task, core::C_CATEGORY), where, kTaskHeaders[0]);
     r.name = cell_of(core::slot(task, core::C_TASK_NAME), where, kTaskHeaders[1]);
@@ -264,8 +287,15 @@ TaskRow task_row(const Value& task) {
     if (!core::is_empty_text(created)) r.created = instant(created, where, kTaskHeaders[12]);
     r.risk = risk_fill(digits_of(core::slot(task, core::C_RISK), where, "风险"));
     if (note.is_str()) {
+        // memchr rather than a count: it stops at the eighth line feed and runs vectorised.
+        const std::string& n = note.as_str();
+        const char* p = n.data();
+        const char* end = p + n.size();
         size_t feeds = 0;
-        for (char c : note.as_str()) feeds += c == '\n';
+        while (feeds < kTallRowLineFeeds && (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))))) {
+            ++feeds;
+            ++p;
+        }
         r.tall = feeds >= kTallRowLineFeeds;
     }
     return r;
@@ -299,15 +329,15 @@ std::vector<RecordRow> record_rows(const Value& tomatos, const Value& tasks, std
         if (export_date && (!start_v.is_number() || start_v.to_double() < *export_date)) continue;
         if (!start_v.is_number()) throw ExportError("有一条专注记录没有有效的开始时间");
         const double start = start_v.to_double();
-        const std::string where = record_label(start);
+        const Where where{nullptr, start};
         const Value& end_v = core::slot(rec, core::C_T_END);
-        if (!end_v.is_number()) throw ExportError(where + "没有有效的结束时间");
+        if (!end_v.is_number()) throw ExportError(where.str() + "没有有效的结束时间");
         const double end = end_v.to_double();
 
         RecordRow row;
         const std::optional<LocalTime> s = local_time(start), e = local_time(end);
-        if (!s) throw ExportError(where + "的开始时间不是有效的时间");
-        if (!e) throw ExportError(where + "的结束时间不是有效的时间");
+        if (!s) throw ExportError(where.str() + "的开始时间不是有效的时间");
+        if (!e) throw ExportError(where.str() + "的结束时间不是有效的时间");
         row.start = *s;
         row.end = *e;
         row.date = day_of(*s);
