@@ -89,6 +89,14 @@ TEST_F(ReportWriter, ACreationTimeIsALocalDateTimeWithTheDateFormat) {
     EXPECT_EQ(s.at("M2").style.num_format, "m/d;@");
 }
 
+TEST_F(ReportWriter, TextsThatLookLikeFormulasStayTexts) {
+    c.tasks = tasks_of({{.name = "=HYPERLINK(\"http://x\")", .category = "+1", .sponser = "@SUM(A1)"}});
+    const Xlsx x = c.write();
+    const XlsxSheet& s = x.sheet("Tasks");
+    for (const char* ref : {"A2", "B2", "C2"}) EXPECT_EQ(s.at(ref).type, "s") << ref;
+    EXPECT_EQ(shown(s, "B2"), "=HYPERLINK(\"http://x\")");
+}
+
 TEST_F(ReportWriter, RowsFollowTheCandidatesWithoutGaps) {
     c.tasks = tasks_of({{.name = "a"}, {.name = "b", .status = "删除"}, {.name = "c", .show_hide = "hide"},
                         {.name = "d", .category = "生活"}, {.name = "e"}});
