@@ -119,7 +119,8 @@ protected:
     }
 
     std::vector<std::string> exported_names(const fs::path& file) const {
-        const XlsxSheet& s = Xlsx(read_bytes(file)).sheet("Tasks");
+        const Xlsx x(read_bytes(file));
+        const XlsxSheet& s = x.sheet("Tasks");
         std::vector<std::string> out;
         for (int r = 2; r <= s.last_row; ++r) out.push_back(s.at("B" + std::to_string(r)).value);
         return out;

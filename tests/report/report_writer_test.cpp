@@ -23,6 +23,11 @@ class ReportWriter : public testing::Test {
 protected:
     ScopedTz tz{"Asia/Shanghai"};  // local time apart from UTC, so a UTC slip shows
     ReportCase c;
+
+    std::vector<std::string> task_names() const {
+        const Xlsx x = c.write();
+        return column(x.sheet("Tasks"), 'B');
+    }
 };
 
 TEST_F(ReportWriter, TaskSheetCellsFormatsAndLayout) {
@@ -100,27 +105,27 @@ TEST_F(ReportWriter, TextsThatLookLikeFormulasStayTexts) {
 TEST_F(ReportWriter, RowsFollowTheCandidatesWithoutGaps) {
     c.tasks = tasks_of({{.name = "a"}, {.name = "b", .status = "删除"}, {.name = "c", .show_hide = "hide"},
                         {.name = "d", .category = "生活"}, {.name = "e"}});
-    EXPECT_EQ(column(c.write().sheet("Tasks"), 'B'), (std::vector<std::string>{"a", "d", "e"}));
+    EXPECT_EQ(task_names(), (std::vector<std::string>{"a", "d", "e"}));
 
     c.filter = "生活";
-    EXPECT_EQ(column(c.write().sheet("Tasks"), 'B'), (std::vector<std::string>{"d"}));
+    EXPECT_EQ(task_names(), (std::vector<std::string>{"d"}));
 
     c.filter = std::string(core::C_FILTER_ALL);
     c.show_hide = "show_archived";
-    EXPECT_EQ(column(c.write().sheet("Tasks"), 'B'), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(task_names(), (std::vector<std::string>{"c"}));
 
     c.options = report::export_options(true, true, true, std::nullopt);
-    EXPECT_EQ(column(c.write().sheet("Tasks"), 'B'), (std::vector<std::string>{"a", "c", "d", "e"}));
+    EXPECT_EQ(task_names(), (std::vector<std::string>{"a", "c", "d", "e"}));
 }
 
 TEST_F(ReportWriter, TickedRowsAloneInRowOrderStillFiltered) {
     c.tasks = tasks_of({{.name = "a"}, {.name = "b"}, {.name = "c", .show_hide = "hide"}, {.name = "d"}});
     c.ticked = std::vector<size_t>{3, 0, 2};
-    EXPECT_EQ(column(c.write().sheet("Tasks"), 'B'), (std::vector<std::string>{"d", "a"}));
+    EXPECT_EQ(task_names(), (std::vector<std::string>{"d", "a"}));
 
     // Ticks whose tasks are all gone export no task rather than every task.
     c.ticked = std::vector<size_t>{};
-    EXPECT_EQ(c.write().sheet("Tasks").last_row, 1);
+    EXPECT_TRUE(task_names().empty());
 }
 
 TEST_F(ReportWriter, NoCandidateLeavesTheHeaderWithFilterAndTabColour) {
@@ -334,7 +339,8 @@ TEST_F(FailedExport, AParentThatIsAFileLeavesEverythingWhole) {
 
 TEST_F(FailedExport, ASuccessfulExportReplacesTheTargetAndLeavesNoTemporaryFile) {
     report::write_report(target, c.input());
-    EXPECT_EQ(Xlsx(*core::read_file(target)).sheet("Tasks").last_row, 2);
+    const Xlsx x(*core::read_file(target));
+    EXPECT_EQ(x.sheet("Tasks").last_row, 2);
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"report.xlsx", "tmp"}));
     EXPECT_TRUE(entries(dir / "tmp").empty());
 }

@@ -77,7 +77,9 @@ public:
         for (const XlsxSheet& s : sheets_) out.push_back(s.name);
         return out;
     }
-    const XlsxSheet& sheet(const std::string& name) const {
+    // Not on a temporary reader: the sheet would go with it.
+    const XlsxSheet& sheet(const std::string& name) const&& = delete;
+    const XlsxSheet& sheet(const std::string& name) const& {
         for (const XlsxSheet& s : sheets_)
             if (s.name == name) return s;
         throw std::out_of_range("no sheet " + name);
