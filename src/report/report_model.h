@@ -127,7 +127,8 @@ struct TaskRow {
     RiskFill risk = RiskFill::green;
     bool tall = false;  // the raw note has kTallRowLineFeeds line feeds or more
 };
-// Throws ExportError for data the sheet cannot hold (see report_model.cpp).
+// The row views the task's texts: keep the task while the row is used. Throws ExportError for
+// data the sheet cannot hold (see report_model.cpp).
 TaskRow task_row(const core::Value& task);
 
 // ---- The record sheet
@@ -145,7 +146,7 @@ struct RecordRow {
     Cell items, note, category;  // E, F, G
 };
 // The newest kRecordRows records, newest first, less those that started before the start date.
-// Throws ExportError for data the sheet cannot hold.
+// The rows view the records' and tasks' texts. Throws ExportError for data the sheet cannot hold.
 std::vector<RecordRow> record_rows(const core::Value& tomatos, const core::Value& tasks,
                                    std::optional<double> export_date);
 

@@ -173,7 +173,8 @@ TEST(ReportRows, DataTheSheetCannotHoldFailsWithAReason) {
 }
 
 TEST(ReportRows, ANoteTheSheetRefusesIsCleanedAndOtherFieldsStay) {
-    const report::TaskRow row = report::task_row(task_of({.name = "写\t周报", .note = "一\x0c二\n三"}));
+    const Value task = task_of({.name = "写\t周报", .note = "一\x0c二\n三"});
+    const report::TaskRow row = report::task_row(task);  // views the task's texts
     EXPECT_EQ(row.note.text(), "一二\n三");
     EXPECT_EQ(row.name.text(), "写\t周报");
 }
