@@ -244,6 +244,11 @@ public:
 
     // ---- Report (src/report)
     void OnButtonExport(wxCommandEvent& evt);
+    // Writes the report workbook of the export options map d, replacing path atomically. ticked:
+    // the C_UUIDs of the rows ticked when the export began, in row order (without it, the list's
+    // ticks now). Throws report::ExportError or core::SaveError; the file at path is then as it was.
+    void ExportExcel(const std::string& path, const core::Value& d,
+                     std::optional<std::vector<std::string>> ticked = std::nullopt);
 
 private:
     // Positions of today's stored records: the time bar and the summary ask every third second,
