@@ -18,6 +18,7 @@
 #include "app/background_threads.h"
 #include "app/main_frame.h"
 #include "app/splash.h"
+#include "app/toolkit_messages.h"
 #include "app/ui_text.h"
 #include "core/backup.h"
 #include "core/constants.h"
@@ -53,6 +54,7 @@ void report(const char* what) { std::fprintf(stderr, "orvanta: %s\n", what); }
 
 // Everything between the toolkit's start and its clean-up. Returns the process's exit code.
 int run() {
+    ui::send_toolkit_messages_to_stderr();
     wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
     core::initialize();
     ShowSplash();

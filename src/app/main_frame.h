@@ -265,4 +265,5 @@ private:
     void destroy_window();
     void end_open_modal_dialogs();
     bool closing() const;  // destroyed and waiting for deletion
+    bool destroy_requested_ = false;  // destroy_window has run; the deletion may still wait
 };

@@ -5,9 +5,11 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include "app/main_frame.h"
 #include "app/message_box.h"
+#include "app/modal_dialogs.h"
 #include "app/tray_icon.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
@@ -26,7 +28,9 @@ bool task_file_exists() {
 
 }  // namespace
 
-bool D0_MainFrame::closing() const { return wxTheApp && wxTheApp->IsScheduledForDestruction(const_cast<D0_MainFrame*>(this)); }
+bool D0_MainFrame::closing() const {
+    return destroy_requested_ || (wxTheApp && wxTheApp->IsScheduledForDestruction(const_cast<D0_MainFrame*>(this)));
+}
 
 void D0_MainFrame::OnWindowClose(wxCloseEvent&) { OnWindowClose(CloseForm::ask); }
 
@@ -62,6 +66,8 @@ void D0_MainFrame::OnWindowClose(CloseForm form) {
     if (period_running(curr_tomato)) CountDownClose();
     TimerRefresh.Stop();
     if (!save_or_quit_anyway()) {
+        // The session ended while the save failure was shown: that close has done everything.
+        if (shutdown || closing()) return;
         // The user stays: the window goes on working as before the close.
         TimerRefresh.Start(1000);
         return;
@@ -106,10 +112,17 @@ bool D0_MainFrame::save_or_quit_anyway() {
 }
 
 // The frame is deleted at the next idle time, which only an event brings; a close started by a
-// signal or the session manager brings none, so ask for one.
+// signal or the session manager brings none, so ask for one. A dialog still returning (the session
+// ended while it was open) may run that idle time inside its own loop, under the code that opened
+// it: the frame waits until every such dialog has returned.
 void D0_MainFrame::destroy_window() {
-    Destroy();
-    wxWakeUpIdle();
+    destroy_requested_ = true;
+    Hide();
+    ui::after_modal_runs([frame = wxWeakRef<D0_MainFrame>(this)] {
+        if (!frame) return;
+        frame->Destroy();
+        wxWakeUpIdle();
+    });
 }
 
 void D0_MainFrame::remove_tray_icon() {
@@ -120,9 +133,4 @@ void D0_MainFrame::remove_tray_icon() {
 }
 
 // A dialog left open under the window would outlive it; its opener sees a cancel.
-void D0_MainFrame::end_open_modal_dialogs() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* d = dynamic_cast<wxDialog*>(w);
-        if (d && d->IsModal()) d->EndModal(wxID_CANCEL);
-    }
-}
+void D0_MainFrame::end_open_modal_dialogs() { ui::end_modal_dialogs(); }

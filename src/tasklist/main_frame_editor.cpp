@@ -99,6 +99,8 @@ int D0_MainFrame::OnTaskList_DoubleClick(long row) {
         dialog.SetShowPickDate();
         dialog.AutoFocus();
         result = dialog.ShowModal();
+        // The session ended while the editor was open: its close has saved, and the window goes.
+        if (shutdown || closing()) return wxID_CANCEL;
 
         const long i = core::GetTaskNumByUUID(tasks, uuid);
         if (i != -1) {

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "app/handler_guard.h"
 #include "app/main_frame.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
@@ -29,7 +30,7 @@ D5_TomatoEditDialog::D5_TomatoEditDialog(D0_MainFrame* parent, core::Value recor
     txt_task_name = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(300, -1));
     box->Add(txt_task_name, 0, wxEXPAND | wxALL, 8);
     save_ = new wxButton(this, wxID_APPLY, ui::text("保存"));
-    save_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(0); });
+    save_->Bind(wxEVT_BUTTON, ui::guarded("D5_TomatoEditDialog::OnOK", [this](wxCommandEvent&) { OnOK(0); }));
     box->Add(save_, 0, wxALIGN_RIGHT | wxALL, 8);
     SetEscapeId(wxID_CANCEL);
     SetSizerAndFit(box);
