@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
@@ -76,15 +77,40 @@ public:
     }
     bool running() {
         int status = 0;
-        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+        pid_ = -1;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    // Exit status once the process has ended within `limit`; -1 when it is still running.
+    int wait_for(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (running()) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return exit_status_;
     }
     void terminate() { kill(pid_, SIGTERM); }
     std::string errors() const { return read_bytes(stderr_file_); }
 
 private:
     pid_t pid_ = -1;
+    int exit_status_ = -1;
     fs::path stderr_file_;
 };
+
+// Whether a window whose name holds `title` is on the display now.
+bool window_shown(const std::string& title) {
+    std::string out;
+    if (FILE* pipe = popen("xwininfo -root -tree 2>/dev/null", "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+        pclose(pipe);
+    }
+    return out.find(title) != std::string::npos;
+}
 
 // The backup folder is made right after the single-instance check: a start that gets that far
 // holds the name (or does without one).
@@ -187,6 +213,20 @@ TEST_P(NoCheckerTest, MarkedFolderRunsBesideAnOrdinaryStartEitherWay) {
 
 INSTANTIATE_TEST_SUITE_P(FileOrFolder, NoCheckerTest, ::testing::Values(Marker::file, Marker::folder),
                          [](const auto& info) { return info.param == Marker::file ? "file" : "folder"; });
+
+TEST(StartUp, TheEndOfTheSessionDuringTheFirstUseQuestionEndsTheProgram) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    Program p(install(root / "a", /*with_tasks=*/false), root / "home");
+    while (!window_shown("新用户？")) {
+        ASSERT_TRUE(p.running()) << "ended before the question: " << p.errors();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    p.terminate();
+    EXPECT_EQ(p.wait_for(std::chrono::seconds(20)), 0) << p.errors();
+    // Nothing was there to save, and nothing was: no sample tasks, no task file.
+    EXPECT_FALSE(fs::exists(root / "a" / "tasks.t"));
+}
 
 TEST(StartUp, MissingSplashPictureEndsTheStartWithAReason) {
     ScratchDir root;
