@@ -23,6 +23,7 @@
 #include "core/backup.h"
 #include "core/constants.h"
 #include "core/helpers.h"
+#include "draw/font.h"
 #include "platform/session_end.h"
 #include "platform/taskbar_list.h"
 
@@ -57,6 +58,9 @@ int run() {
     ui::send_toolkit_messages_to_stderr();
     wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
     core::initialize();
+    // The drawing fonts are part of the process's own set-up: a missing one ends the start before
+    // anything shows or any data file is touched.
+    draw::load_fonts();
     ShowSplash();
 
     std::unique_ptr<wxSingleInstanceChecker> checker;

@@ -34,7 +34,8 @@ fs::path install(const fs::path& dir, bool with_tasks = true) {
 
 class Program {
 public:
-    Program(const fs::path& exe, const fs::path& home) : stderr_file_(exe.parent_path() / "stderr.txt") {
+    Program(const fs::path& exe, const fs::path& home, const std::map<std::string, std::string>& extra_env = {})
+        : stderr_file_(exe.parent_path() / "stderr.txt") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string kv = *e;
@@ -46,6 +47,7 @@ public:
         // Nothing outside the test: no session manager, no session bus, no user config.
         for (const char* name : {"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
             env.erase(name);
+        for (const auto& [k, v] : extra_env) env[k] = v;
         std::vector<std::string> flat;
         for (const auto& [k, v] : env) flat.push_back(k + "=" + v);
         std::vector<char*> envp;
@@ -226,6 +228,21 @@ TEST(StartUp, TheEndOfTheSessionDuringTheFirstUseQuestionEndsTheProgram) {
     EXPECT_EQ(p.wait_for(std::chrono::seconds(20)), 0) << p.errors();
     // Nothing was there to save, and nothing was: no sample tasks, no task file.
     EXPECT_FALSE(fs::exists(root / "a" / "tasks.t"));
+}
+
+TEST(StartUp, AFontThatCannotBeFoundEndsTheStartBeforeAnythingElse) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    // A font configuration that knows no font at all.
+    write_bytes(root / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    fs::path exe = install(root / "a", /*with_tasks=*/false);
+    Program p(exe, root / "home", {{"FONTCONFIG_FILE", (root / "fonts.conf").string()}});
+    EXPECT_EQ(p.wait_for(std::chrono::seconds(30)), 1) << p.errors();
+    EXPECT_NE(p.errors().find("start-up failed"), std::string::npos) << p.errors();
+    // Before the backup, the first-use question and the sample copy.
+    EXPECT_FALSE(fs::exists(root / "a" / "Backup"));
+    EXPECT_FALSE(fs::exists(root / "a" / "tasks.t"));
+    EXPECT_FALSE(fs::exists(root / "a" / "settings.t"));
 }
 
 TEST(StartUp, MissingSplashPictureEndsTheStartWithAReason) {
