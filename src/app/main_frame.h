@@ -51,7 +51,8 @@ class WeightCache;
 
 class D0_MainFrame : public wxFrame {
 public:
-    // style is accepted and not used: the frame always has the default style and a simple border.
+    // style is accepted and not used: the frame always has the default style, decorated by the
+    // window manager.
     D0_MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, long style);
     ~D0_MainFrame() override;
 

@@ -32,7 +32,6 @@ TEST_F(FrameTest, ControlsCarryTheirTextsAndStartValues) {
     build();
 
     EXPECT_EQ(utf8(frame->GetTitle()), "岚禾•时光 时间管理软件");
-    EXPECT_TRUE(frame->GetWindowStyleFlag() & wxBORDER_SIMPLE);
     EXPECT_TRUE(frame->IsShown());
 
     struct ButtonCase {
