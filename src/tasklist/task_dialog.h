@@ -83,6 +83,7 @@ public:
 
 private:
     void build_controls();
+    void fit_to_grid();
     // Ends the modal run; outside one (a handler called directly) it only sets the result.
     void finish(int result);
     void on_char_hook(wxKeyEvent& evt);

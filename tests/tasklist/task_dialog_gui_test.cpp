@@ -16,7 +16,10 @@ TEST_F(EditorTest, ABuiltEditorStartsEmptyWithItsFixedChoices) {
     start({{.name = "a", .category = "工作"}, {.name = "b", .category = "学习"}});
     auto d = editor("a");
     EXPECT_EQ(ui::utf8(d->GetTitle()), "任务");
-    EXPECT_EQ(d->GetSize(), wxSize(752, 464));
+    // The size given, widened to what the grid needs.
+    EXPECT_EQ(d->GetSize().y, 464);
+    EXPECT_GE(d->GetSize().x, 752);
+    EXPECT_GE(d->GetClientSize().x, d->GetSizer()->GetMinSize().x);
     EXPECT_FALSE(d->GetWindowStyle() & wxRESIZE_BORDER);
     EXPECT_TRUE(d->GetWindowStyle() & wxCLOSE_BOX);
     EXPECT_EQ(d->GetFont(), frame->GetFont());

@@ -55,7 +55,8 @@ TEST_F(OpenerTest, LoadsTheTaskIntoEveryControl) {
     core::set_slot(task("u-a"), core::C_AUTO_PROGRESS, Value(true));
     frame->window_width = 800;
     open("写周报", [&](D1_TaskDialog& d) {
-        EXPECT_EQ(d.GetSize(), wxSize(752, 464));
+        EXPECT_EQ(d.GetSize().y, 464);
+        EXPECT_GE(d.GetSize().x, 752);  // widened to what its grid needs
         EXPECT_EQ(d.UUID, "u-a");
         EXPECT_EQ(value(d.task_txt), "写周报");
         EXPECT_EQ(value(d.sponser), "老王");
