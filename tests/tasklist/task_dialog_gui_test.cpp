@@ -163,6 +163,17 @@ TEST_F(EditorTest, ALogWithoutMilestonesTurnsAutomaticProgressOff) {
     EXPECT_FALSE(d->auto_progress->GetValue());
 }
 
+TEST_F(EditorTest, TheFocusedLogTakesTypingAndMilestonesAtItsEnd) {
+    start({{.name = "写周报"}});
+    auto d = editor("写周报");
+    d->task_txt->ChangeValue(ui::text("写周报"));
+    d->action_note->ChangeValue(ui::text("第一周【✔】\n第二周【✔】\n第三周"));
+    d->AutoFocus();
+    EXPECT_EQ(d->action_note->GetInsertionPoint(), d->action_note->GetLastPosition());
+    press(d->button_open_item);
+    EXPECT_EQ(value(d->action_note), "第一周【✔】\n第二周【✔】\n第三周【】");
+}
+
 TEST_F(EditorTest, TheDelayedFocusRunsOnceTheEditorIsUp) {
     start({{.name = "a"}});
     auto d = editor("a");
