@@ -53,8 +53,6 @@ ModalTracker tracker;
 
 }  // namespace
 
-int modal_runs() { return static_cast<int>(tracker.running.size()); }
-
 void after_modal_runs(std::function<void()> fn) {
     if (tracker.running.empty())
         fn();

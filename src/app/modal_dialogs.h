@@ -8,11 +8,8 @@
 
 namespace ui {
 
-// How many ShowModal calls are on the stack now (an ended dialog counts until it has returned).
-int modal_runs();
-
-// Runs fn once no ShowModal is on the stack: at once when none is, else right after the
-// outermost one returns, before its caller goes on.
+// Runs fn once no ShowModal is on the stack (an ended dialog counts until it has returned): at once
+// when none is, else right after the outermost one returns, before its caller goes on.
 void after_modal_runs(std::function<void()> fn);
 
 // Ends every running modal dialog with wxID_CANCEL: the innermost at once, each one below it as
