@@ -89,10 +89,11 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
     PanelSelectMode->Bind(wxEVT_CHECKBOX, guarded("OnWindowItemsCheckable", [this](wxCommandEvent& e) { OnWindowItemsCheckable(e); }));
 
     // The day's summary takes the room the row has and ends in "…" where it runs out: on a small
-    // screen, during a period, it is longer than the row.
+    // screen, during a period, it is longer than the row. It asks for the room of a full day's
+    // summary, not of whatever it says, so a long one never pushes the row out of the window.
     PanelLabTxt = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                    wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
-    PanelLabTxt->SetMinSize(wxSize(1, -1));
+    PanelLabTxt->SetMinSize(wxSize(PanelLabTxt->GetTextExtent(text(" 今日专注10次（5小时20分钟），完成了10个任务")).x, -1));
 
     hbox1 = new wxBoxSizer(wxHORIZONTAL);
     hbox1->Add(PanelSelectMode, 0, wxALIGN_TOP);

@@ -244,6 +244,7 @@ void D1_TaskDialog::build_controls() {
 
     SetSizer(sizer);
     SetAutoLayout(true);
+    given_client_ = GetClientSize();
     fit_to_grid();
     Layout();
     CentreOnParent();
@@ -262,12 +263,15 @@ void D1_TaskDialog::build_controls() {
 // grid needs, within the screen, from whatever size its opener gave. Setting the client size also
 // has the toolkit show even the first dialog of a run at once, where the position set here holds;
 // otherwise it waits for the window manager's frame size and the window manager places the dialog.
+// The toolkit's own idea of the dialog's size is not settled while the first dialog of a run is
+// being shown: the size comes from the one given at construction.
 void D1_TaskDialog::fit_to_grid() {
-    const wxSize frame = GetSize() - GetClientSize();
-    wxSize client = GetClientSize();
+    wxSize frame = GetSize() - GetClientSize();
+    frame.IncTo(wxSize(0, 0));
+    wxSize client = given_client_;
     client.IncTo(GetSizer()->GetMinSize());
     client.DecTo(wxDisplay(GetParent() ? GetParent() : this).GetClientArea().GetSize() - frame);
-    SetClientSize(client);
+    if (client != GetClientSize()) SetClientSize(client);
 }
 
 void D1_TaskDialog::on_pick_date_changed() { show_pick_time->Enable(show_pick_date->GetValue().IsValid()); }

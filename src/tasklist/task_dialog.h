@@ -90,6 +90,7 @@ private:
     void on_pick_date_changed();
 
     D0_MainFrame* frame_;
+    wxSize given_client_;  // the client area of the size the opener gave
     // The delayed AutoFocus: a member that delivers to itself, so it dies with the dialog and
     // never reaches a freed one.
     wxTimer focus_timer_;

@@ -3,6 +3,7 @@
 #include <wx/display.h>
 #include <wx/stopwatch.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -73,6 +74,10 @@ TEST_F(EditorFitTest, EveryControlShowsWholeAndTheEditorIsCentredEachTime) {
         const auto [left, top, width, height] = *placed;
         EXPECT_TRUE(work_area.Contains(wxRect(left, top, width, height)))
             << left << "," << top << " " << width << "x" << height;
+        // Never smaller than the size its opener gives it (less the title bar), where the screen has room.
+        const tasklist::EditorSize given = tasklist::editor_size(frame->window_width);
+        EXPECT_GE(width, std::min(given.width, work_area.width) - 10) << width << " for " << given.width;
+        EXPECT_GE(height, std::min(given.height, work_area.height) - 40) << height << " for " << given.height;
         // Centred over the main window.
         const auto [main_left, main_top, main_width, main_height] = *main;
         EXPECT_LE(std::abs(left + width / 2 - (main_left + main_width / 2)), 15)
