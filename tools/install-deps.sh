@@ -15,7 +15,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth openbox x11-utils dbus-daemon python3)
+             xvfb xauth openbox x11-utils libx11-dev dbus-daemon python3)
 fi
 
 missing=()

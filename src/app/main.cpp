@@ -22,11 +22,13 @@
 #include "app/backup_notice.h"
 #include "app/main_frame.h"
 #include "app/splash.h"
+#include "app/toolkit_messages.h"
 #include "app/ui_text.h"
 #include "core/backup.h"
 #include "core/constants.h"
 #include "core/data_folder.h"
 #include "core/helpers.h"
+#include "draw/font.h"
 #include "platform/session_end.h"
 #include "platform/taskbar_list.h"
 
@@ -58,12 +60,16 @@ void report(const char* what) { std::fprintf(stderr, "orvanta: %s\n", what); }
 
 // Everything between the toolkit's start and its clean-up. Returns the process's exit code.
 int run() {
+    ui::send_toolkit_messages_to_stderr();
     // Before any thread exists: the sync workers and the update check share its state. Their
     // requests run without signals, so a peer that closes mid-write must not end the process.
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) report("the network library could not start");
     std::signal(SIGPIPE, SIG_IGN);
     wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
     core::initialize();
+    // The drawing fonts are part of the process's own set-up: a missing one ends the start before
+    // anything shows or any data file is touched.
+    draw::load_fonts();
     ShowSplash();
 
     std::unique_ptr<wxSingleInstanceChecker> checker;

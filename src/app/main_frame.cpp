@@ -47,7 +47,9 @@ core::Value seconds_of_minutes(const core::Value& minutes) {
 }  // namespace
 
 D0_MainFrame::D0_MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, long /*style*/)
-    : wxFrame(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxBORDER_SIMPLE),
+    // No border flag: on GTK a border style on a top-level window takes away its title bar, its
+    // frame and with them the close, minimise and resize controls.
+    : wxFrame(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
       clock(wall_clock, timer::boot_seconds),
       display_width(primary_display_width) {
     init_state();

@@ -53,7 +53,8 @@ class WeightCache;
 
 class D0_MainFrame : public wxFrame {
 public:
-    // style is accepted and not used: the frame always has the default style and a simple border.
+    // style is accepted and not used: the frame always has the default style, decorated by the
+    // window manager.
     D0_MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, long style);
     ~D0_MainFrame() override;
 
@@ -281,4 +282,5 @@ private:
     void destroy_window();
     void end_open_modal_dialogs();
     bool closing() const;  // destroyed and waiting for deletion
+    bool destroy_requested_ = false;  // destroy_window has run; the deletion may still wait
 };

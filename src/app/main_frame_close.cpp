@@ -5,10 +5,11 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/modalhook.h>
+#include <wx/weakref.h>
 
 #include "app/main_frame.h"
 #include "app/message_box.h"
+#include "app/modal_dialogs.h"
 #include "app/refresh_rules.h"
 #include "app/tray_icon.h"
 #include "app/ui_text.h"
@@ -21,42 +22,6 @@ namespace {
 
 bool period_running(const core::Value& curr_tomato) { return !core::slot(curr_tomato, core::C_T_START).is_none(); }
 
-// Ends the open modal dialogs at the end of the session, innermost first. wxWidgets can end
-// only the loop that runs: ending an outer dialog while one opened from it is up fails and
-// leaves the outer loop running for good. So the innermost is ended, and each next one out as
-// the loop inside it returns; meanwhile no new modal dialog opens.
-class ModalUnwinder : public wxModalDialogHook {
-public:
-    void end_all() {
-        if (!registered_) {
-            Register();
-            registered_ = true;
-        }
-        ending_ = true;
-        end_innermost();
-    }
-
-protected:
-    int Enter(wxDialog*) override { return ending_ ? wxID_CANCEL : wxID_NONE; }
-    void Exit(wxDialog*) override {
-        if (ending_) end_innermost();
-    }
-
-private:
-    void end_innermost() {
-        wxDialog* innermost = nullptr;  // the newest modal one
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) innermost = d;
-        if (innermost)
-            innermost->EndModal(wxID_CANCEL);
-        else
-            ending_ = false;
-    }
-
-    bool registered_ = false;
-    bool ending_ = false;
-};
-
 bool task_file_exists() {
     std::error_code ec;
     return std::filesystem::exists(core::data_path("tasks.t"), ec);
@@ -64,7 +29,9 @@ bool task_file_exists() {
 
 }  // namespace
 
-bool D0_MainFrame::closing() const { return wxTheApp && wxTheApp->IsScheduledForDestruction(const_cast<D0_MainFrame*>(this)); }
+bool D0_MainFrame::closing() const {
+    return destroy_requested_ || (wxTheApp && wxTheApp->IsScheduledForDestruction(const_cast<D0_MainFrame*>(this)));
+}
 
 void D0_MainFrame::OnWindowClose(wxCloseEvent&) { OnWindowClose(CloseForm::ask); }
 
@@ -100,6 +67,8 @@ void D0_MainFrame::OnWindowClose(CloseForm form) {
     if (period_running(curr_tomato)) CountDownClose();
     TimerRefresh.Stop();
     if (!save_or_quit_anyway()) {
+        // The session ended while the save failure was shown: that close has done everything.
+        if (shutdown || closing()) return;
         // The user stays: the window goes on working as before the close.
         TimerRefresh.Start(1000);
         return;
@@ -156,10 +125,17 @@ bool D0_MainFrame::save_or_quit_anyway() {
 }
 
 // The frame is deleted at the next idle time, which only an event brings; a close started by a
-// signal or the session manager brings none, so ask for one.
+// signal or the session manager brings none, so ask for one. A dialog still returning (the session
+// ended while it was open) may run that idle time inside its own loop, under the code that opened
+// it: the frame waits until every such dialog has returned.
 void D0_MainFrame::destroy_window() {
-    Destroy();
-    wxWakeUpIdle();
+    destroy_requested_ = true;
+    Hide();
+    ui::after_modal_runs([frame = wxWeakRef<D0_MainFrame>(this)] {
+        if (!frame) return;
+        frame->Destroy();
+        wxWakeUpIdle();
+    });
 }
 
 void D0_MainFrame::remove_tray_icon() {
@@ -170,8 +146,4 @@ void D0_MainFrame::remove_tray_icon() {
 }
 
 // A dialog left open under the window would outlive it; its opener sees a cancel.
-void D0_MainFrame::end_open_modal_dialogs() {
-    // Registered once for the whole run: a hook cannot leave the list while wxWidgets walks it.
-    static ModalUnwinder* const unwinder = new ModalUnwinder;
-    unwinder->end_all();
-}
+void D0_MainFrame::end_open_modal_dialogs() { ui::end_modal_dialogs(); }

@@ -88,18 +88,22 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
     PanelSelectMode->SetToolTip(text("在任务前显示勾选框以选择任务导出"));
     PanelSelectMode->Bind(wxEVT_CHECKBOX, guarded("OnWindowItemsCheckable", [this](wxCommandEvent& e) { OnWindowItemsCheckable(e); }));
 
-    PanelLabTxt = new wxStaticText(panel, wxID_ANY, wxString());
+    // The day's summary takes the room the row has and ends in "…" where it runs out: on a small
+    // screen, during a period, it is longer than the row. It asks for the room of a full day's
+    // summary, not of whatever it says, so a long one never pushes the row out of the window.
+    PanelLabTxt = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
+    PanelLabTxt->SetMinSize(wxSize(PanelLabTxt->GetTextExtent(text(" 今日专注10次（5小时20分钟），完成了10个任务")).x, -1));
 
     hbox1 = new wxBoxSizer(wxHORIZONTAL);
     hbox1->Add(PanelSelectMode, 0, wxALIGN_TOP);
     hbox1->AddSpacer(1);
-    hbox1->Add(PanelLabTxt, 0, wxALIGN_BOTTOM);
+    hbox1->Add(PanelLabTxt, 1, wxALIGN_BOTTOM);
 
     PanelCompactMode = new wxCheckBox(panel, wxID_ANY, text("精简模式"));
     PanelCompactMode->SetValue(core::truthy(setting("compact")));
     PanelCompactMode->Bind(wxEVT_CHECKBOX, guarded("OnCheckBoxCompact", [this](wxCommandEvent& e) { OnCheckBoxCompact(e); }));
     PanelCompactMode->SetToolTip(text("切换任务列表显示模式（本开关可以在设置中隐藏）"));
-    hbox1->AddStretchSpacer(1);
     hbox1->Add(PanelCompactMode, 0);
     PanelCompactMode->Show(areas.compact_switch);
 

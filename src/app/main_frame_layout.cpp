@@ -53,6 +53,10 @@ void D0_MainFrame::layout_and_start(wxBoxSizer* hbox1, wxBoxSizer* hbox2, wxBoxS
     SortRefresh();
     PanelTxclFocusItem->SetFocus();
     Centre();
+    // Setting the client size has the toolkit map the window at once, where it is centred. Otherwise
+    // the first window of a run waits for the window manager's frame size, and the position set
+    // before is lost: the window manager places it, in a corner.
+    SetClientSize(GetClientSize());
     Show(true);
     TimerRefresh.Start(1000);
     if (core::equals_true(setting("auto_check_update")))

@@ -1,5 +1,6 @@
 // Window size from the display, and the size and minimise handlers.
 #include "app/main_frame.h"
+#include "app/tray_icon.h"
 #include "app/window_sizing.h"
 #include "core/value.h"
 #include "platform/tray.h"
@@ -27,10 +28,11 @@ void D0_MainFrame::OnWindowSizing(wxSizeEvent&) {
 }
 
 void D0_MainFrame::OnWindowIconize(wxIconizeEvent&) {
-    // Without a tray host a hidden window could not be reached again (and the single-instance
-    // check would end every new start), so minimising then stays a plain minimise.
+    // Without a tray host, or without an icon in the tray (its picture could not be read), a hidden
+    // window could not be reached again (and the single-instance check would end every new start),
+    // so minimising then stays a plain minimise.
     if (core::truthy(setting("task_bar")) && core::truthy(setting("min2tray")) && IsIconized() &&
-        platform::tray_available())
+        platform::tray_available() && tbIcon && tbIcon->IsIconInstalled())
         Hide();
     RefreshTimeBar();
     Centre();

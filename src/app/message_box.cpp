@@ -1,6 +1,7 @@
 #include "app/message_box.h"
 
 #include "app/ui_text.h"
+#include "platform/session_end.h"
 
 namespace ui {
 
@@ -8,6 +9,11 @@ MessageBox::MessageBox(wxWindow* parent, std::string_view message, std::string_v
     : wxGenericMessageDialog(parent, text(message), text(caption), style) {
     SetYesNoCancelLabels(text("是"), text("否"), text("取消"));
     SetOKCancelLabels(text("确定"), text("取消"));
+}
+
+int MessageBox::ShowModal() {
+    if (platform::session_ending()) return wxID_CANCEL;
+    return wxGenericMessageDialog::ShowModal();
 }
 
 int message_box(wxWindow* parent, std::string_view message, std::string_view caption, long style) {

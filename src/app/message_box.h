@@ -16,6 +16,10 @@ class MessageBox : public wxGenericMessageDialog {
 public:
     // `style` takes the wxMessageDialog flags (wxYES_NO, wxOK, wxCANCEL, wxNO_DEFAULT, wxICON_*).
     MessageBox(wxWindow* parent, std::string_view message, std::string_view caption, long style);
+
+    // Once the session is ending the box does not open and gives wxID_CANCEL: nobody would answer
+    // it, and the session may end at any moment.
+    int ShowModal() override;
 };
 
 // Shows the box modally and returns wxID_YES, wxID_NO, wxID_OK or wxID_CANCEL.

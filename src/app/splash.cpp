@@ -42,6 +42,9 @@ void pump_until_painted(const SplashWindow& splash) {
 SplashWindow::SplashWindow(wxWindow* parent, const wxBitmap& bitmap, int timeout_ms, long style)
     : bitmap_(bitmap), timer_(this) {
     if (!bitmap_.IsOk()) throw std::runtime_error("splash bitmap did not load");
+    // A box shown while the main window is still hidden (the first-use question) would otherwise
+    // take the splash as its parent, and the splash's timer would destroy it with the box open.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
     if (!Create(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, style))
         throw std::runtime_error("splash window could not be created");
     font_ = wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).Bold());

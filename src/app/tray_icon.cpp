@@ -43,8 +43,9 @@ void CustomTaskBarIcon::OnTaskBarLeftClick(wxTaskBarIconEvent&) {
         frame->Iconize(false);
     } else {
         frame->Iconize(true);
-        // Hidden without a tray host the window could never be reached again.
-        if (to_tray && platform::tray_available()) frame->Hide();
+        // Hidden without a tray host, or without an icon in the tray (its picture could not be
+        // read), the window could never be reached again.
+        if (to_tray && platform::tray_available() && IsIconInstalled()) frame->Hide();
     }
 }
 

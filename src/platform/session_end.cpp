@@ -12,6 +12,7 @@
 #include <string>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/utils.h>
 
@@ -25,11 +26,22 @@ int signals_seen = 0;
 SmcConn smc = nullptr;
 bool end_raised = false;
 bool end_pending = false;
+bool ending = false;
 
-// An end that nobody takes yet is kept for main(), and ends a loop that already runs.
+// A dialog's loop keeps the program where it is until someone answers, and nobody will.
+void end_modal_dialogs() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    }
+}
+
+// An end that nobody takes yet is kept for main(), and ends the loops that already run.
 void raise_or_keep() {
+    ending = true;
     if (raise_end_session()) return;
     end_pending = true;
+    end_modal_dialogs();
     if (wxTheApp) wxTheApp->ExitMainLoop();
 }
 
@@ -178,6 +190,7 @@ bool install_session_end() {
     signals_seen = 0;
     end_raised = false;
     end_pending = false;
+    ending = false;
     if (!sigterm_source) sigterm_source = g_unix_signal_add(SIGTERM, on_signal, GINT_TO_POINTER(SIGTERM));
     if (!sigint_source) sigint_source = g_unix_signal_add(SIGINT, on_signal, GINT_TO_POINTER(SIGINT));
     return smc || open_session_manager();
@@ -189,6 +202,8 @@ bool take_pending_end_session() {
     return pending;
 }
 
+bool session_ending() { return ending; }
+
 bool session_end_connected() { return smc != nullptr; }
 
 void remove_session_end() {
@@ -196,6 +211,7 @@ void remove_session_end() {
     if (sigterm_source) g_source_remove(sigterm_source);
     if (sigint_source) g_source_remove(sigint_source);
     sigterm_source = sigint_source = 0;
+    ending = false;
 }
 
 }  // namespace platform

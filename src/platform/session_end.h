@@ -16,8 +16,13 @@ namespace platform {
 bool install_session_end();
 
 // Whether an end arrived that no handler took (it came while the main window was still being
-// built); clears the mark. main() raises the event again once the window can take it.
+// built, a first-use question open); clears the mark. Such an end closes the open modal dialogs
+// at once, and main() raises the event again once the window can take it.
 bool take_pending_end_session();
+
+// Whether the session is ending: a signal or the session manager's end has arrived since
+// install_session_end. From then on nobody is there to answer a question.
+bool session_ending();
 
 // Whether a session manager holds our registration now.
 bool session_end_connected();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <ctime>
+#include <deque>
+#include <iterator>
 
 #include <wx/datetime.h>
 
@@ -59,8 +61,10 @@ std::optional<double> done_moment(const std::string& text) {
 }  // namespace
 
 std::vector<BarShape> time_bar_shapes(const TimeBarInput& in, const TextWidth& text_width) {
-    std::vector<BarShape> shapes;
-    if (in.width <= 0) return shapes;
+    if (in.width <= 0) return {};
+    // Gathered in a deque, which never moves what it holds: GCC 12 misreads a vector's regrowth
+    // over the texts' strings as overlapping copies (-Wrestrict) and the build must stay clean.
+    std::deque<BarShape> shapes;
     const Palette& c = palette();
     const double w = in.width;
     const double h = kBarHeight;
@@ -109,7 +113,7 @@ std::vector<BarShape> time_bar_shapes(const TimeBarInput& in, const TextWidth& t
     }
 
     shapes.push_back(BarLine{{now_x, 0}, {now_x, h}, 2, c.red});
-    return shapes;
+    return {std::make_move_iterator(shapes.begin()), std::make_move_iterator(shapes.end())};
 }
 
 draw::Canvas render_time_bar(const std::vector<BarShape>& shapes, int width, const draw::Font& font) {

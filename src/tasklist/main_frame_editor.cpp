@@ -99,6 +99,8 @@ int D0_MainFrame::OnTaskList_DoubleClick(long row) {
         dialog.SetShowPickDate();
         dialog.AutoFocus();
         result = dialog.ShowModal();
+        // The session ended while the editor was open: its close has saved, and the window goes.
+        if (shutdown || closing()) return wxID_CANCEL;
 
         const long i = core::GetTaskNumByUUID(tasks, uuid);
         if (i != -1) {
@@ -123,6 +125,6 @@ int D0_MainFrame::OnTaskList_DoubleClick(long row) {
                             "保存失败", wxOK | wxICON_ERROR);
         box.ShowModal();
     }
-    if (core::equals_true(setting("show_task_preview_area")) && uuid_of_window_note == uuid) WindowLoadNote();
+    if (has_note_area() && uuid_of_window_note == uuid) WindowLoadNote();
     return result;
 }

@@ -25,15 +25,12 @@ std::string uuid_text(const core::Value& task) {
     return uuid.is_str() ? uuid.as_str() : std::string();
 }
 
-bool note_area_shown(const D0_MainFrame& f) {
-    return f.has_note_area() && core::truthy(f.setting("show_task_preview_area"));
-}
-
 }  // namespace
 
 void D0_MainFrame::OnTaskList_ItemSelected(wxListEvent& evt) {
     currentItem = evt.GetIndex();
-    if (!note_area_shown(*this) || PanelStickNote->GetValue()) return;
+    // The box exists for the whole run once built; the setting takes effect at the next start.
+    if (!has_note_area() || PanelStickNote->GetValue()) return;
     const long pos = task_of_row(currentItem);
     if (pos == -1) return;
     uuid_of_window_note = uuid_text(tasks[static_cast<size_t>(pos)]);

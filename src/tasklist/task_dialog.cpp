@@ -6,6 +6,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/display.h>
 #include <wx/dateevt.h>
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
@@ -241,11 +242,36 @@ void D1_TaskDialog::build_controls() {
     sizer->AddGrowableRow(2);
     sizer->AddGrowableRow(3);
 
-    // The size given by the opener stays: nothing fits the dialog to its content.
     SetSizer(sizer);
     SetAutoLayout(true);
+    given_client_ = GetClientSize();
+    fit_to_grid();
     Layout();
     CentreOnParent();
+    // The first dialog of a run measures its controls before the toolkit's style is in place; on
+    // screen they need more room.
+    Bind(wxEVT_SHOW, ui::guarded("D1_TaskDialog::OnShow", [this](wxShowEvent& e) {
+        if (e.IsShown()) {
+            fit_to_grid();
+            CentreOnParent();
+        }
+        e.Skip();
+    }));
+}
+
+// GTK's controls are wider than the sizes the layout names them with: the editor grows to what its
+// grid needs, within the screen, from whatever size its opener gave. Setting the client size also
+// has the toolkit show even the first dialog of a run at once, where the position set here holds;
+// otherwise it waits for the window manager's frame size and the window manager places the dialog.
+// The toolkit's own idea of the dialog's size is not settled while the first dialog of a run is
+// being shown: the size comes from the one given at construction.
+void D1_TaskDialog::fit_to_grid() {
+    wxSize frame = GetSize() - GetClientSize();
+    frame.IncTo(wxSize(0, 0));
+    wxSize client = given_client_;
+    client.IncTo(GetSizer()->GetMinSize());
+    client.DecTo(wxDisplay(GetParent() ? GetParent() : this).GetClientArea().GetSize() - frame);
+    if (client != GetClientSize()) SetClientSize(client);
 }
 
 void D1_TaskDialog::on_pick_date_changed() { show_pick_time->Enable(show_pick_date->GetValue().IsValid()); }

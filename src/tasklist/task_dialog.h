@@ -83,12 +83,14 @@ public:
 
 private:
     void build_controls();
+    void fit_to_grid();
     // Ends the modal run; outside one (a handler called directly) it only sets the result.
     void finish(int result);
     void on_char_hook(wxKeyEvent& evt);
     void on_pick_date_changed();
 
     D0_MainFrame* frame_;
+    wxSize given_client_;  // the client area of the size the opener gave
     // The delayed AutoFocus: a member that delivers to itself, so it dies with the dialog and
     // never reaches a freed one.
     wxTimer focus_timer_;

@@ -74,5 +74,7 @@ void D1_TaskDialog::on_del() {
 void D1_TaskDialog::AutoFocus() {
     AutoProgressCalc();
     if (tasklist::focus_note_first(ui::utf8(task_txt->GetValue()))) action_note->SetFocus();
+    // Typing and the milestone buttons go on at the end of the log, where its newest lines are.
+    action_note->SetInsertionPointEnd();
     action_note->ScrollLines(action_note->GetNumberOfLines());
 }

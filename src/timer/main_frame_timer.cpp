@@ -12,6 +12,7 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "app/handler_guard.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
 #include "app/task_list_ctrl.h"
@@ -132,6 +133,25 @@ void tell_save_failed(D0_MainFrame& f, bool session_end, const std::string& why)
     box.ShowModal();
 }
 
+// The focus record dialog on the record just stored, modally. Whatever the dialog throws stays
+// here: the period is closed and stored, the focus list below must still be refilled, and the
+// dialog must not stay on screen.
+void show_record_dialog(D0_MainFrame& f, const Value& record) {
+    D5_TomatoEditDialog* dialog = nullptr;
+    try {
+        dialog = new D5_TomatoEditDialog(&f, record);
+        dialog->ShowModal();
+    } catch (const std::exception& e) {
+        ui::report_handler_error("CountDownClose", e.what());
+    } catch (...) {
+        ui::report_handler_error("CountDownClose", "unknown error");
+    }
+    if (!dialog) return;
+    // A loop left by an exception leaves the dialog shown and still marked modal.
+    if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    dialog->Destroy();
+}
+
 }  // namespace
 
 void D0_MainFrame::CountDownStart(const Value& task, bool is_tomato) {
@@ -205,11 +225,10 @@ void D0_MainFrame::CountDownClose(bool session_end) {
     PanelTimeRecordBar->SetBitmap(DrawTimeRecordBar());
 
     if (!save_error.empty()) tell_save_failed(*this, session_end, save_error);
-    if (!session_end && core::equals_true(setting("tomato_working_dlg"))) {
-        auto* record_dialog = new D5_TomatoEditDialog(this, stored);
-        record_dialog->ShowModal();
-        record_dialog->Destroy();
-    }
+    // The session ended while the notice was open: that close has stored everything, and the
+    // window is going.
+    if (shutdown || closing()) return;
+    if (!session_end && core::equals_true(setting("tomato_working_dlg"))) show_record_dialog(*this, stored);
     load_focus_list();
 }
 

@@ -99,7 +99,7 @@ protected:
         if (frame && !wxTheApp->IsScheduledForDestruction(frame)) frame->Destroy();
         flush();
         frame = nullptr;
-        guard.Unregister();
+        if (guarded_) guard.Unregister();
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir, ec);
@@ -120,6 +120,12 @@ protected:
 
     bool destroyed() const { return wxTheApp->IsScheduledForDestruction(frame); }
 
+    // For a test that shows real dialogs and works them from inside their loop (modal_hand.h).
+    void let_dialogs_show() {
+        if (guarded_) guard.Unregister();
+        guarded_ = false;
+    }
+
     // Deletes windows scheduled for destruction.
     static void flush() { wxTheApp->ProcessIdle(); }
 
@@ -131,4 +137,7 @@ protected:
     core::Value settings;
     D0_MainFrame* frame = nullptr;
     NoUnexpectedDialogs guard;
+
+private:
+    bool guarded_ = true;
 };

@@ -14,6 +14,7 @@
 #include "app/task_list_ctrl.h"
 #include "core/task_rules.h"
 #include "frame_fixture.h"
+#include "loop.h"
 #include "preferences/settings_dialog.h"
 
 namespace {
@@ -32,7 +33,6 @@ TEST_F(FrameTest, ControlsCarryTheirTextsAndStartValues) {
     build();
 
     EXPECT_EQ(utf8(frame->GetTitle()), "岚禾•时光 时间管理软件");
-    EXPECT_TRUE(frame->GetWindowStyleFlag() & wxBORDER_SIMPLE);
     EXPECT_TRUE(frame->IsShown());
 
     struct ButtonCase {
@@ -300,6 +300,36 @@ TEST_F(FrameTest, TheWindowFollowsTheDisplayWidthOnly) {
     frame->SetWindowSize();
     EXPECT_EQ(frame->GetSize(), wxSize(791, 489));
     EXPECT_DOUBLE_EQ(frame->window_width, 1281 * 0.618);
+}
+
+TEST_F(FrameTest, OnASmallScreenTheDaySummaryEndsBeforeTheCompactSwitch) {
+    set("compact_switch", Value(true));
+    write_files();
+    build();
+    frame->display_width = [] { return 1366; };
+    frame->SetWindowSize();
+    // During a period the summary is at its longest.
+    const double start = frame->now() - 4 * 3600 - 125 * 60;
+    core::set_slot(frame->curr_tomato, core::C_T_START, Value(start));
+    frame->GiveSummary();
+    // The panel follows the new size once the toolkit has applied it.
+    run_loop_until([&] { return frame->panel->GetSize().x == frame->GetClientSize().x; });
+    frame->panel->Layout();
+    EXPECT_EQ(frame->panel->GetSize().x, 844);
+    const std::string full = utf8(frame->PanelLabTxt->GetLabel());
+    EXPECT_NE(full.find("此次专注了6小时5分钟。"), std::string::npos) << full;
+    const wxRect label = frame->PanelLabTxt->GetRect();
+    const wxRect compact = frame->PanelCompactMode->GetRect();
+    ASSERT_TRUE(frame->PanelCompactMode->IsShown());
+    EXPECT_LE(label.GetRight(), compact.GetLeft()) << "the summary runs under the compact switch";
+    // And the switch stays in its own cell, before the add button, which does not move out of
+    // the window with the buttons after it.
+    EXPECT_LE(compact.GetRight(), frame->PanelBtnAddIdea->GetRect().GetLeft()) << compact.x << " " << compact.width;
+    EXPECT_LE(frame->PanelBtnShowHide->GetRect().GetRight(), frame->panel->GetSize().x);
+    EXPECT_GT(label.width, 100);
+    // What does not fit ends in an ellipsis; the label keeps the whole text.
+    EXPECT_TRUE(frame->PanelLabTxt->HasFlag(wxST_ELLIPSIZE_END));
+    EXPECT_LT(label.width, frame->PanelLabTxt->GetTextExtent(ui::text(full)).x);
 }
 
 constexpr int64_t kTen = 1709251200;  // a multiple of 10, local 2024-03-01 00:00:00 under TZ=UTC

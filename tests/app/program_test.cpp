@@ -36,7 +36,8 @@ fs::path install(const fs::path& dir, bool with_tasks = true) {
 
 class Program {
 public:
-    Program(const fs::path& exe, const fs::path& home) : stderr_file_(exe.parent_path() / "stderr.txt") {
+    Program(const fs::path& exe, const fs::path& home, const std::map<std::string, std::string>& extra_env = {})
+        : stderr_file_(exe.parent_path() / "stderr.txt") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string kv = *e;
@@ -48,6 +49,7 @@ public:
         // Nothing outside the test: no session manager, no session bus, no user config.
         for (const char* name : {"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
             env.erase(name);
+        for (const auto& [k, v] : extra_env) env[k] = v;
         std::vector<std::string> flat;
         for (const auto& [k, v] : env) flat.push_back(k + "=" + v);
         std::vector<char*> envp;
@@ -79,15 +81,40 @@ public:
     }
     bool running() {
         int status = 0;
-        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+        pid_ = -1;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    // Exit status once the process has ended within `limit`; -1 when it is still running.
+    int wait_for(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (running()) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return exit_status_;
     }
     void terminate() { kill(pid_, SIGTERM); }
     std::string errors() const { return read_bytes(stderr_file_); }
 
 private:
     pid_t pid_ = -1;
+    int exit_status_ = -1;
     fs::path stderr_file_;
 };
+
+// Whether a window whose name holds `title` is on the display now.
+bool window_shown(const std::string& title) {
+    std::string out;
+    if (FILE* pipe = popen("xwininfo -root -tree 2>/dev/null", "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+        pclose(pipe);
+    }
+    return out.find(title) != std::string::npos;
+}
 
 // The backup folder is made right after the single-instance check: a start that gets that far
 // holds the name (or does without one).
@@ -190,6 +217,35 @@ TEST_P(NoCheckerTest, MarkedFolderRunsBesideAnOrdinaryStartEitherWay) {
 
 INSTANTIATE_TEST_SUITE_P(FileOrFolder, NoCheckerTest, ::testing::Values(Marker::file, Marker::folder),
                          [](const auto& info) { return info.param == Marker::file ? "file" : "folder"; });
+
+TEST(StartUp, TheEndOfTheSessionDuringTheFirstUseQuestionEndsTheProgram) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    Program p(install(root / "a", /*with_tasks=*/false), root / "home");
+    while (!window_shown("新用户？")) {
+        ASSERT_TRUE(p.running()) << "ended before the question: " << p.errors();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    p.terminate();
+    EXPECT_EQ(p.wait_for(std::chrono::seconds(20)), 0) << p.errors();
+    // Nothing was there to save, and nothing was: no sample tasks, no task file.
+    EXPECT_FALSE(fs::exists(root / "a" / "tasks.t"));
+}
+
+TEST(StartUp, AFontThatCannotBeFoundEndsTheStartBeforeAnythingElse) {
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    // A font configuration that knows no font at all.
+    write_bytes(root / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    fs::path exe = install(root / "a", /*with_tasks=*/false);
+    Program p(exe, root / "home", {{"FONTCONFIG_FILE", (root / "fonts.conf").string()}});
+    EXPECT_EQ(p.wait_for(std::chrono::seconds(30)), 1) << p.errors();
+    EXPECT_NE(p.errors().find("start-up failed"), std::string::npos) << p.errors();
+    // Before the backup, the first-use question and the sample copy.
+    EXPECT_FALSE(fs::exists(root / "a" / "Backup"));
+    EXPECT_FALSE(fs::exists(root / "a" / "tasks.t"));
+    EXPECT_FALSE(fs::exists(root / "a" / "settings.t"));
+}
 
 TEST(StartUp, MissingSplashPictureEndsTheStartWithAReason) {
     ScratchDir root;

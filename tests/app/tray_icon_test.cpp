@@ -22,9 +22,11 @@ namespace {
 // A working folder holding the shipped icon (and a task file, for the main window).
 class ResourceFolder {
 public:
-    explicit ResourceFolder(bool with_icon = true) : old_(core::get_working_dir()) {
+    enum Icon { shipped, missing, unreadable };
+    explicit ResourceFolder(Icon icon = shipped) : old_(core::get_working_dir()) {
         fs::create_directory(dir_ / "resource");
-        if (with_icon) fs::copy_file(fs::path(ARTWORK_DIR) / "favicon.ico", dir_ / "resource" / "favicon.ico");
+        if (icon == shipped) fs::copy_file(fs::path(ARTWORK_DIR) / "favicon.ico", dir_ / "resource" / "favicon.ico");
+        if (icon == unreadable) write_bytes(dir_ / "resource" / "favicon.ico", "not an icon");
         fs::copy_file(fs::path(ARTWORK_DIR) / "tasks.t", dir_ / "tasks.t");
         core::set_working_dir(dir_.path());
     }
@@ -57,6 +59,7 @@ struct PressCase {
     bool minimised, hidden, min2tray, tray_host;
     Calls calls;
     bool then_minimised, then_shown;
+    ResourceFolder::Icon icon = ResourceFolder::shipped;
 };
 
 class TrayPressTest : public ::testing::TestWithParam<PressCase> {
@@ -69,7 +72,7 @@ protected:
 
 TEST_P(TrayPressTest, PressTogglesTheWindow) {
     const PressCase& c = GetParam();
-    ResourceFolder folder;
+    ResourceFolder folder(c.icon);
     platform::set_tray_available_for_tests(c.tray_host);
     auto* frame = new RecordingFrame;
     frame->Show();
@@ -107,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"HiddenUnminimisedComesBack", false, true, true, true, {"Show", "Iconize(false)"}, false, true},
         PressCase{"HiddenWithoutMin2trayComesBack", false, true, false, true, {"Show", "Iconize(false)"}, false, true},
         // Hidden without a tray host the window could not be reached again.
-        PressCase{"NoTrayHostNeverHides", false, false, true, false, {"Iconize(true)"}, true, true}),
+        PressCase{"NoTrayHostNeverHides", false, false, true, false, {"Iconize(true)"}, true, true},
+        // Nor with no icon in the tray to click: its picture could not be read.
+        PressCase{"NoIconNeverHides", false, false, true, true, {"Iconize(true)"}, true, true,
+                  ResourceFolder::unreadable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CustomTaskBarIcon, ShowsTheProgramIcon) {
@@ -125,7 +131,7 @@ TEST(CustomTaskBarIcon, ShowsTheProgramIcon) {
 }
 
 TEST(CustomTaskBarIcon, MissingIconFileLeavesAnEmptySlot) {
-    ResourceFolder folder(false);
+    ResourceFolder folder(ResourceFolder::missing);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "icon");
     {
         CustomTaskBarIcon icon(frame, [] { return false; });
@@ -224,6 +230,28 @@ TEST_F(SetTaskBarTest, PressReadsMin2trayFromTheSettingsEachTime) {
     run_loop_until([&] { return frame->IsIconized(); });
     EXPECT_TRUE(frame->IsShown());
     platform::set_tray_available_for_tests(std::nullopt);
+}
+
+TEST(MinimiseToTray, WithoutAnIconInTheTrayTheWindowStaysReachable) {
+    ResourceFolder folder(ResourceFolder::unreadable);
+    platform::set_tray_available_for_tests(true);
+    auto* frame = new D0_MainFrame(nullptr, wxID_ANY, "main", wxDEFAULT_FRAME_STYLE);
+    frame->settings.as_dict()["task_bar"] = core::Value(true);
+    frame->settings.as_dict()["min2tray"] = core::Value(true);
+    frame->SetTaskBar();
+    ASSERT_NE(frame->tbIcon, nullptr);
+    EXPECT_FALSE(frame->tbIcon->IsIconInstalled());
+    run_loop_until([&] { return frame->IsShownOnScreen(); });
+    frame->Iconize(true);
+    run_loop_until([&] { return frame->IsIconized(); });
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(frame->IsShown()) << "hidden with nothing in the tray to bring it back";
+    platform::set_tray_available_for_tests(std::nullopt);
+    frame->settings.as_dict()["task_bar"] = core::Value(false);
+    frame->SetTaskBar();
+    frame->TimerRefresh.Stop();
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 }  // namespace

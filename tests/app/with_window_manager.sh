@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command on a display of its own with a window manager (openbox) on it. Without a window
-# manager, minimising does nothing and a window never reports itself minimised.
+# manager, minimising does nothing and a window never reports itself minimised. SCREEN sets the
+# display's size (default 1280x1024x24).
 set -u
 fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>/dev/null &
 xvfb=$!
 cleanup() {
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null

@@ -16,7 +16,10 @@ TEST_F(EditorTest, ABuiltEditorStartsEmptyWithItsFixedChoices) {
     start({{.name = "a", .category = "工作"}, {.name = "b", .category = "学习"}});
     auto d = editor("a");
     EXPECT_EQ(ui::utf8(d->GetTitle()), "任务");
-    EXPECT_EQ(d->GetSize(), wxSize(752, 464));
+    // The size given, widened to what the grid needs.
+    EXPECT_EQ(d->GetSize().y, 464);
+    EXPECT_GE(d->GetSize().x, 752);
+    EXPECT_GE(d->GetClientSize().x, d->GetSizer()->GetMinSize().x);
     EXPECT_FALSE(d->GetWindowStyle() & wxRESIZE_BORDER);
     EXPECT_TRUE(d->GetWindowStyle() & wxCLOSE_BOX);
     EXPECT_EQ(d->GetFont(), frame->GetFont());
@@ -158,6 +161,17 @@ TEST_F(EditorTest, ALogWithoutMilestonesTurnsAutomaticProgressOff) {
     press(d->button_open_item);
     EXPECT_TRUE(d->auto_progress->IsEnabled());
     EXPECT_FALSE(d->auto_progress->GetValue());
+}
+
+TEST_F(EditorTest, TheFocusedLogTakesTypingAndMilestonesAtItsEnd) {
+    start({{.name = "写周报"}});
+    auto d = editor("写周报");
+    d->task_txt->ChangeValue(ui::text("写周报"));
+    d->action_note->ChangeValue(ui::text("第一周【✔】\n第二周【✔】\n第三周"));
+    d->AutoFocus();
+    EXPECT_EQ(d->action_note->GetInsertionPoint(), d->action_note->GetLastPosition());
+    press(d->button_open_item);
+    EXPECT_EQ(value(d->action_note), "第一周【✔】\n第二周【✔】\n第三周【】");
 }
 
 TEST_F(EditorTest, TheDelayedFocusRunsOnceTheEditorIsUp) {

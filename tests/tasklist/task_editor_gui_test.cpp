@@ -55,7 +55,8 @@ TEST_F(OpenerTest, LoadsTheTaskIntoEveryControl) {
     core::set_slot(task("u-a"), core::C_AUTO_PROGRESS, Value(true));
     frame->window_width = 800;
     open("写周报", [&](D1_TaskDialog& d) {
-        EXPECT_EQ(d.GetSize(), wxSize(752, 464));
+        EXPECT_EQ(d.GetSize().y, 464);
+        EXPECT_GE(d.GetSize().x, 752);  // widened to what its grid needs
         EXPECT_EQ(d.UUID, "u-a");
         EXPECT_EQ(value(d.task_txt), "写周报");
         EXPECT_EQ(value(d.sponser), "老王");
@@ -241,6 +242,22 @@ TEST_F(OpenerTest, TheNoteBoxShowsTheEditedLogAfterwards) {
         press(d.btnOK);
     });
     EXPECT_EQ(ui::utf8(frame->PanelTxtTodayNote->GetValue()), "新日志");
+}
+
+TEST_F(OpenerTest, TheNoteBoxFollowsWhateverTheSettingSaysAfterTheStart) {
+    set("show_task_preview_area", Value(true));
+    start({{.name = "a", .note = "a 的日志", .uuid = "u-a"}, {.name = "b", .note = "b 的日志", .uuid = "u-b"}});
+    ASSERT_TRUE(frame->has_note_area());
+    // Switched off in the settings: the box stays until the next start, and keeps working.
+    frame->settings.as_dict().set("show_task_preview_area", Value(false));
+    select(row_of("b"));
+    EXPECT_EQ(frame->uuid_of_window_note, "u-b");
+    EXPECT_EQ(ui::utf8(frame->PanelTxtTodayNote->GetValue()), "b 的日志");
+    open("b", [&](D1_TaskDialog& d) {
+        type(d.action_note, "b 改过的日志");
+        press(d.btnOK);
+    });
+    EXPECT_EQ(ui::utf8(frame->PanelTxtTodayNote->GetValue()), "b 改过的日志");
 }
 
 TEST_F(OpenerTest, TheAddButtonSavesANewTaskThroughTheEditor) {

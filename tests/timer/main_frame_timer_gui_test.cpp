@@ -7,6 +7,7 @@
 #include "core/task_rules.h"
 #include "timer/countdown_icon.h"
 #include "core/value_print.h"
+#include "app/modal_hand.h"
 #include "timer_fixture.h"
 
 namespace {
@@ -347,6 +348,35 @@ TEST_F(TimerTest, AFailedRecordSaveStillClosesAndKeepsTheRecordOnce) {
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0][core::C_T_START], Value(T0));
     EXPECT_EQ(stored[1][core::C_T_START], Value(T0 + 309));
+}
+
+TEST_F(TimerTest, AnErrorInsideTheRecordDialogStaysInTheClose) {
+    set("tomato_working_dlg", Value(true));
+    open();
+    ASSERT_TRUE(frame->has_focus_list());
+    std::vector<std::string> reported;
+    ui::set_error_sink([&](const std::string& where, const std::string& what) { reported.push_back(where + ": " + what); });
+    press_five_more();
+    clock += 600;
+    // Something inside the real dialog's loop fails, as a handler of the dialog would.
+    let_dialogs_show();
+    wxDialog* shown = nullptr;
+    HandInsideModal hand([&](wxDialog& d) {
+        if (shown) return;
+        shown = &d;
+        d.CallAfter([] { throw std::runtime_error("记录对话框出错"); });
+    });
+    EXPECT_NO_THROW(frame->CountDownClose());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(dynamic_cast<D5_TomatoEditDialog*>(shown), nullptr);
+    EXPECT_FALSE(shown->IsShown());
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(shown));
+    EXPECT_EQ(reported, std::vector<std::string>{"CountDownClose: 记录对话框出错"});
+    // The close went on to its end: the list shows the stored record.
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(frame->tomatos.size(), 1u);
+    EXPECT_EQ(frame->PanelFocusList->GetItemCount(), 1);
+    flush();
 }
 
 TEST_F(TimerTest, TheEndOfTheSessionRecordsWithoutAnyDialog) {
