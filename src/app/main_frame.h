@@ -148,6 +148,8 @@ public:
     // ---- Closing (src/app/main_frame_close.cpp)
     void OnWindowClose(wxCloseEvent& evt);
     void OnWindowClose(CloseForm form);
+    // Goes without saving, once every open dialog has returned.
+    void discard();
     void OnWindowEndSession(wxCloseEvent& evt);
 
     // ---- Settings button (src/app/main_frame_controls.cpp)

@@ -138,6 +138,13 @@ void D0_MainFrame::destroy_window() {
     });
 }
 
+void D0_MainFrame::discard() {
+    TimerCount.Stop();
+    TimerRefresh.Stop();
+    remove_tray_icon();
+    destroy_window();
+}
+
 void D0_MainFrame::remove_tray_icon() {
     if (!tbIcon) return;
     tbIcon->RemoveIcon();

@@ -38,18 +38,6 @@ wxIcon about_icon() {
     return icon;
 }
 
-// After a failed wipe the close path would find the task file and save the data back over
-// whatever the wipe did remove; the window goes without it.
-void discard_main_window(D0_MainFrame& f) {
-    if (f.tbIcon) {
-        f.tbIcon->RemoveIcon();
-        f.tbIcon->Destroy();
-        f.tbIcon = nullptr;
-    }
-    f.Destroy();
-    wxWakeUpIdle();
-}
-
 }  // namespace
 
 wxAboutDialogInfo D2_SettingsDialog::about_info() const {
@@ -83,5 +71,5 @@ void D2_SettingsDialog::OnCleanLocalData(wxCommandEvent&) {
     if (failures.empty())
         f.Close();  // finds no task file: the window goes at once, nothing written
     else
-        discard_main_window(f);
+        f.discard();  // the close would find the task file and write the data back
 }
