@@ -18,6 +18,7 @@
 #include "app/handler_guard.h"
 #include "app/main_frame.h"
 #include "app/ui_text.h"
+#include "cloud/account.h"
 #include "core/constants.h"
 #include "core/value.h"
 #include "preferences/settings_form.h"
@@ -173,7 +174,7 @@ void D2_SettingsDialog::build_form() {
     btnLogin = button("登录账号");
     put(btnLogin, 4, 0, 1, 2, wxALIGN_CENTER | wxALL);
     lab_Login = link("注册岚禾·时光账号", preferences::urgency_page_url());
-    lab_Login->SetLabel(text(preferences::account_label(setting("user_id"))));
+    lab_Login->SetLabel(text(cloud::login_label(parent_->settings)));
     put(lab_Login, 4, 2, 1, 1, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
     auto* sync = new wxBoxSizer(wxHORIZONTAL);
     keep_sync = check("自动同步", flag("keep_sync"));

@@ -10,7 +10,11 @@
 // Its rules sit in settings_form.h, site_links.h and local_data.h.
 #pragma once
 
+#include <string>
+
 #include <wx/dialog.h>
+
+#include "cloud/account.h"
 
 class wxAboutDialogInfo;
 class wxButton;
@@ -20,6 +24,9 @@ class wxGenericHyperlinkCtrl;
 class wxTimePickerCtrl;
 
 class D0_MainFrame;
+namespace cloud {
+class AccountBlock;
+}
 
 class D2_SettingsDialog : public wxDialog {
 public:
@@ -76,6 +83,9 @@ public:
     void ChangeLogin();
     void QuitLogin(wxCommandEvent& evt);
     void QuitLogin();
+    void ConfirmCleanTasks();
+    // The log-in request alone: user_id normalised, digest the password's digest.
+    cloud::LoginResult CloudLogin(const std::string& user_id, const std::string& digest);
     void OnCloudSync(wxCommandEvent& evt);
     void OnCloudSync(int);
     void Refresh_UpdateURL();
@@ -88,6 +98,8 @@ public:
 private:
     void build_form();
     void on_char_hook(wxKeyEvent& evt);
+    // The account block on this dialog's controls and the main window.
+    cloud::AccountBlock account_block();
     // Which handler the account button runs, as SetLoginSyncBtn last chose.
     enum class LoginAction { none, log_in, log_out };
     LoginAction login_action_ = LoginAction::none;
