@@ -2,6 +2,7 @@
 // local data, the automatic update check and the account button.
 #include <wx/fontdlg.h>
 #include <wx/panel.h>
+#include <wx/textdlg.h>
 
 #include <fstream>
 
@@ -431,7 +432,9 @@ TEST_F(ActionsTest, TheAccountButtonAlternatesWithTheAccountState) {
     open();
     D2_SettingsDialog* d = dialog();
     ASSERT_EQ(text(d->btnLogin), "退出账号");
-    press(d->btnLogin);  // log out
+    const Value tasks_before = frame->tasks.deep_copy();
+    wxTEST_DIALOG(press(d->btnLogin), ExpectMessage(wxID_NO, nullptr));  // log out, keeping the tasks
+    EXPECT_EQ(frame->tasks, tasks_before);
     EXPECT_EQ(frame->setting("user_id"), Value(""));
     EXPECT_EQ(frame->setting("password"), Value(""));
     EXPECT_EQ(text(d->lab_Login), "注册岚禾·时光账号");
@@ -439,10 +442,12 @@ TEST_F(ActionsTest, TheAccountButtonAlternatesWithTheAccountState) {
     EXPECT_FALSE(d->btnSync->IsEnabled());
     EXPECT_FALSE(d->keep_sync->IsEnabled());
     EXPECT_TRUE(d->keep_sync->GetValue());
-    press(d->btnLogin);  // the log-in, which cannot succeed yet
+    // Now the log-in: its first box, cancelled.
+    wxTEST_DIALOG(press(d->btnLogin), wxExpectDismissableModal<wxTextEntryDialog>(wxID_CANCEL));
     EXPECT_EQ(text(d->btnLogin), "登录账号");
     EXPECT_EQ(frame->setting("user_id"), Value(""));
-    press(d->btnSync);  // no dialog, nothing changes
+    // Without a digest the sync button logs in first; cancelled, it syncs nothing.
+    wxTEST_DIALOG(press(d->btnSync), wxExpectDismissableModal<wxTextEntryDialog>(wxID_CANCEL));
     EXPECT_EQ(frame->setting("keep_sync"), Value(true));
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/frame_fixture.h"
 #include "app/handler_guard.h"
+#include "cloud/service_request.h"
 #include "core/value_print.h"
 #include "platform/sound_fake.h"
 #include "preferences/settings_dialog.h"
@@ -79,6 +80,12 @@ protected:
         platform::sound = std::make_unique<platform::RecordingSound>();
         sound = static_cast<platform::RecordingSound*>(platform::sound.get());
         ui::set_error_sink([](const std::string& where, const std::string& what) { ADD_FAILURE() << where << ": " << what; });
+        // The update check and the log-in talk to no one outside the test: a local port where
+        // nothing listens refuses them at once. Tests of the service point it at their own.
+        cloud::ServiceEndpoint nowhere;
+        nowhere.base_url = "https://127.0.0.1:1/";
+        nowhere.no_proxy = "127.0.0.1";
+        cloud::set_service_endpoint(nowhere);
     }
 
     void TearDown() override {
@@ -87,6 +94,7 @@ protected:
         FrameTest::TearDown();
         ui::set_error_sink(nullptr);
         platform::sound = std::move(saved_sound);
+        cloud::set_service_endpoint({});
     }
 
     // The main window from the prepared files.
