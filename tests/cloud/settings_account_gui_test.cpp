@@ -240,58 +240,6 @@ TEST_F(AccountTest, ClosingThePasswordBoxCancelsTheLogIn) {
     EXPECT_EQ(block_state(*d), logged_out_block(false));
 }
 
-// Presses the account button in the settings dialog; answers the name and password boxes at once
-// and every message box with OK (No to the clean question), except the one titled `caption`:
-// that one opens for real, and the session ends while it is open. The steps come from timers of
-// the dialogs' loops, as input from outside would, never from the idle time that deletes windows.
-class EndsSessionInBox : public wxModalDialogHook {
-public:
-    EndsSessionInBox(D0_MainFrame* frame, std::string caption) : caption_(std::move(caption)) {
-        log_in_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            wxCommandEvent click(wxEVT_BUTTON, settings_->btnLogin->GetId());
-            click.SetEventObject(settings_->btnLogin);
-            settings_->btnLogin->GetEventHandler()->ProcessEvent(click);
-            if (settings_->IsModal()) settings_->EndModal(kStillOpen);
-        });
-        end_session_.Bind(wxEVT_TIMER,
-                          [frame](wxTimerEvent&) { frame->OnWindowClose(D0_MainFrame::CloseForm::session_end); });
-    }
-    int Enter(wxDialog* dlg) override {
-        if (auto* settings = dynamic_cast<D2_SettingsDialog*>(dlg)) {
-            settings_ = settings;
-            log_in_.StartOnce(1);
-            return wxID_NONE;
-        }
-        if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dlg)) {
-            entry->SetValue(ui::text(dynamic_cast<wxPasswordEntryDialog*>(entry) ? "secret" : "alice"));
-            return wxID_OK;
-        }
-        auto* box = dynamic_cast<ui::MessageBox*>(dlg);
-        if (!box) {
-            ADD_FAILURE() << "unexpected dialog \"" << utf8(dlg->GetTitle()) << "\"";
-            return wxID_CANCEL;
-        }
-        // The generic box asks the hooks twice as it opens for real.
-        if (box == open_) return wxID_NONE;
-        const std::string caption = utf8(box->GetCaption());
-        shown.push_back(caption);
-        if (caption != caption_) return caption == "是否清空任务？" ? wxID_NO : wxID_OK;
-        open_ = box;
-        end_session_.StartOnce(1);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dlg) override {
-        if (dlg == open_) open_ = nullptr;
-    }
-    std::vector<std::string> shown;
-
-private:
-    std::string caption_;
-    D2_SettingsDialog* settings_ = nullptr;
-    wxDialog* open_ = nullptr;
-    wxTimer log_in_, end_session_;
-};
-
 TEST_F(AccountTest, TheSessionEndingDuringALogInsBoxSavesAndOpensNothingMore) {
     const struct {
         const char* caption;
@@ -307,17 +255,9 @@ TEST_F(AccountTest, TheSessionEndingDuringALogInsBoxSavesAndOpensNothingMore) {
         service.script("check_sign_in.html", answer(200, "Login Succeed."));
         service.script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
         const size_t syncs = service.requests_to("get_task_list.html").size();
-        only_settings.Unregister();
-        EndsSessionInBox hook(frame, c.caption);
-        hook.Register();
-        wxCommandEvent click(wxEVT_BUTTON);
-        frame->OnButtonSetting(click);
-        hook.Unregister();
-        only_settings.Register();
-        EXPECT_EQ(hook.shown, c.shown) << c.caption;
-        EXPECT_TRUE(destroyed()) << c.caption;
-        flush();
-        frame = nullptr;
+        const std::vector<std::string> shown = end_session_in_box(
+            c.caption, [](D2_SettingsDialog& d) { press(d.btnLogin); }, {"alice", "secret"});
+        EXPECT_EQ(shown, c.shown) << c.caption;
         EXPECT_EQ(load_settings().as_dict().at("user_id"), Value(c.saved_user)) << c.caption;
         EXPECT_EQ(load_tasks().size(), 2u) << c.caption;
         EXPECT_EQ(service.requests_to("get_task_list.html").size(), syncs + (c.shown.size() > 1 ? 1 : 0)) << c.caption;

@@ -287,6 +287,19 @@ TEST_F(WipeTest, NoChangesNothing) {
         EXPECT_TRUE(fs::exists(dir / kept)) << kept;
 }
 
+// The session's end answers the open question for the user: nothing is wiped, the main window
+// saves and goes, and the dialog under the question leaves its loop.
+TEST_F(WipeTest, TheSessionEndingDuringTheQuestionWipesNothingAndSaves) {
+    frame->TimerRefresh.Stop();
+    frame->tasks.push_back(make_task("未保存的", "待处理", "33333333-3333-4333-8333-333333333333"));
+    const std::vector<std::string> shown =
+        end_session_in_box("确认清除数据", [](D2_SettingsDialog& d) { press(d.btnCancel); });
+    EXPECT_EQ(shown, std::vector<std::string>{"确认清除数据"});
+    for (const char* kept : {"Backup", "tasks.t", "settings.t", "record.json", "record.txt", "latest_version.txt"})
+        EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+    EXPECT_EQ(load_tasks().size(), 3u);
+}
+
 TEST_F(WipeTest, YesRemovesTheDataAndEndsTheProgramWithoutSavingEvenDuringAPeriod) {
     frame->CountDownStart(Value("写周报"));
     ASSERT_TRUE(frame->TimerCount.IsRunning());
