@@ -85,7 +85,11 @@ bool change_login(AccountHost& host, AccountView& view) {
         const LoginResult login = CloudLogin(user_id, digest);
         if (login.result == 1) {
             view.show_message("登录账号" + user_id + "成功!", "登录成功");
+            // A box that the end of the session closed opens no further box; the account is not
+            // stored after the close has saved.
+            if (host.ending()) return false;
             confirm_clean_tasks(host, view);
+            if (host.ending()) return false;
         } else {
             view.show_message(login.report, "登录失败");
             user_id.clear();
@@ -122,14 +126,18 @@ bool cloud_sync_now(AccountHost& host, AccountView& view) {
         if (!change_login(host, view)) return false;
         if (text_setting(host.settings(), "password").empty()) return true;
     }
+    if (host.ending()) return false;
     const background::Handle worker = host.start_sync(true);
     const std::string report = wait_for_own_report(worker);
     if (!host.collect_sync_results()) return false;
+    // The collector's box may have been open when the session ended.
+    if (host.ending()) return false;
     if (view.keep_sync_ticked()) {
         const core::Value* keep = host.settings().as_dict().find("keep_sync");
         view.set_keep_sync_ticked(keep && core::truthy(*keep));
     }
     view.show_message(report.empty() ? kNoReport : report, "同步结果");
+    if (host.ending()) return false;  // the close has written both files
     try {
         host.write_user_data();
     } catch (const core::SaveError& e) {

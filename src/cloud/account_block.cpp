@@ -1,5 +1,6 @@
 #include "cloud/account_block.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -47,6 +48,9 @@ void FrameAccountHost::show_all_categories() {
 background::Handle FrameAccountHost::start_sync(bool watching_lock) { return frame_.CloudGoSync(watching_lock); }
 bool FrameAccountHost::collect_sync_results() { return frame_.CloudCheckInBoxTasks(); }
 void FrameAccountHost::write_user_data() { frame_.WriteUserData(); }
+bool FrameAccountHost::ending() {
+    return frame_.shutdown || (wxTheApp && wxTheApp->IsScheduledForDestruction(&frame_));
+}
 
 DialogAccountView::DialogAccountView(wxWindow* dialog, wxWindow* login_label, wxCheckBox* keep_sync,
                                      std::function<void()> set_login_sync_btn)

@@ -1,9 +1,10 @@
 // The account block's windows: the main window as its host, the settings dialog's controls and
-// boxes as its view. The settings dialog's three handlers each make an AccountBlock and call one
+// boxes as its view. The settings dialog's account methods each make an AccountBlock and call one
 // method:
-//   ChangeLogin  -> change_login()
-//   QuitLogin    -> quit_login()
-//   OnCloudSync  -> sync_now()
+//   ChangeLogin        -> change_login()
+//   QuitLogin          -> quit_login()
+//   OnCloudSync        -> sync_now()
+//   ConfirmCleanTasks  -> confirm_clean_tasks()
 #pragma once
 
 #include <functional>
@@ -28,6 +29,7 @@ public:
     background::Handle start_sync(bool watching_lock) override;
     bool collect_sync_results() override;
     void write_user_data() override;
+    bool ending() override;
 
 private:
     D0_MainFrame& frame_;

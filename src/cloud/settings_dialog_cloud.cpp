@@ -1,8 +1,6 @@
-// The settings dialog's account, immediate-sync and update-check methods.
-//
-// Stand-ins until the account flow and the sync worker exist: ChangeLogin ends as a cancelled
-// log-in, QuitLogin forgets the account without the question about the task list, OnCloudSync
-// does nothing.
+// The settings dialog's account, immediate-sync and update-check methods. The account methods
+// hand over to the account block (account.h), which holds the log-in, the log-out and the
+// immediate sync without windows.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -16,11 +14,11 @@
 #include "app/message_box.h"
 #include "app/splash.h"
 #include "app/ui_text.h"
+#include "cloud/account.h"
+#include "cloud/account_block.h"
 #include "cloud/update_check.h"
 #include "cloud/update_file.h"
 #include "core/constants.h"
-#include "core/files.h"
-#include "core/helpers.h"
 #include "preferences/settings_dialog.h"
 #include "preferences/settings_form.h"
 
@@ -37,46 +35,40 @@ void show_splash_if_possible() {
 
 }  // namespace
 
+cloud::AccountBlock D2_SettingsDialog::account_block() {
+    return cloud::AccountBlock(*parent_, this, lab_Login, keep_sync, [this] { SetLoginSyncBtn(); });
+}
+
 void D2_SettingsDialog::SetLoginSyncBtn() {
-    const core::Value& user_id = parent_->setting("user_id");
-    const bool logged_out = !user_id.is_str() || user_id.as_str().empty();
-    btnLogin->SetLabel(ui::text(logged_out ? "登录账号" : "退出账号"));
+    const bool logged_in = cloud::account_logged_in(parent_->settings);
+    btnLogin->SetLabel(ui::text(cloud::login_button_label(parent_->settings)));
     // One binding that runs whichever handler the last call chose: exactly one runs per click.
     if (login_action_ == LoginAction::none)
-        btnLogin->Bind(wxEVT_BUTTON, ui::guarded("btnLogin", [this](wxCommandEvent& e) {
+        btnLogin->Bind(wxEVT_BUTTON, handler("btnLogin", [this](wxCommandEvent& e) {
                            if (login_action_ == LoginAction::log_in)
                                ChangeLogin(e);
                            else
                                QuitLogin(e);
                        }));
-    login_action_ = logged_out ? LoginAction::log_in : LoginAction::log_out;
-    btnSync->Enable(!logged_out);
-    keep_sync->Enable(!logged_out);
+    login_action_ = logged_in ? LoginAction::log_out : LoginAction::log_in;
+    btnSync->Enable(logged_in);
+    keep_sync->Enable(logged_in);
 }
 
 void D2_SettingsDialog::ChangeLogin(wxCommandEvent&) { ChangeLogin(); }
-
-// Stand-in: no log-in can be made yet, so it ends as a cancelled one.
-void D2_SettingsDialog::ChangeLogin() {
-    parent_->settings.as_dict().set("user_id", core::Value(""));
-    parent_->settings.as_dict().set("password", core::Value(""));
-    SetLoginSyncBtn();
-}
+void D2_SettingsDialog::ChangeLogin() { account_block().change_login(); }
 
 void D2_SettingsDialog::QuitLogin(wxCommandEvent&) { QuitLogin(); }
+void D2_SettingsDialog::QuitLogin() { account_block().quit_login(); }
 
-// Stand-in: the log-out without the question whether to empty the task list.
-void D2_SettingsDialog::QuitLogin() {
-    parent_->settings.as_dict().set("user_id", core::Value(""));
-    parent_->settings.as_dict().set("password", core::Value(""));
-    lab_Login->SetLabel(ui::text(preferences::account_label(core::Value(""))));
-    SetLoginSyncBtn();
+void D2_SettingsDialog::ConfirmCleanTasks() { account_block().confirm_clean_tasks(); }
+
+cloud::LoginResult D2_SettingsDialog::CloudLogin(const std::string& user_id, const std::string& digest) {
+    return cloud::CloudLogin(user_id, digest);
 }
 
 void D2_SettingsDialog::OnCloudSync(wxCommandEvent&) { OnCloudSync(0); }
-
-// Stand-in: without the sync worker there is nothing to run.
-void D2_SettingsDialog::OnCloudSync(int) {}
+void D2_SettingsDialog::OnCloudSync(int) { account_block().sync_now(); }
 
 void D2_SettingsDialog::Refresh_UpdateURL() {
     const preferences::VersionLine line = preferences::version_line(cloud::get_update_from_file());
@@ -110,7 +102,7 @@ void D2_SettingsDialog::OnSetAutoCheckUpdate(int evt) {
         show_splash_if_possible();
     } else {
         try {
-            core::write_file_atomic(core::data_path("latest_version.txt"), "");
+            cloud::clear_update_file();
         } catch (const std::exception& e) {
             ui::message_box(this, std::string("无法清空新版本检查记录：\n") + e.what(), "保存失败", wxOK | wxICON_ERROR);
         }

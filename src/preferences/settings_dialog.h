@@ -10,7 +10,12 @@
 // Its rules sit in settings_form.h, site_links.h and local_data.h.
 #pragma once
 
+#include <string>
+
 #include <wx/dialog.h>
+
+#include "app/handler_guard.h"
+#include "cloud/account.h"
 
 class wxAboutDialogInfo;
 class wxButton;
@@ -20,6 +25,9 @@ class wxGenericHyperlinkCtrl;
 class wxTimePickerCtrl;
 
 class D0_MainFrame;
+namespace cloud {
+class AccountBlock;
+}
 
 class D2_SettingsDialog : public wxDialog {
 public:
@@ -76,6 +84,9 @@ public:
     void ChangeLogin();
     void QuitLogin(wxCommandEvent& evt);
     void QuitLogin();
+    void ConfirmCleanTasks();
+    // The log-in request alone: user_id normalised, digest the password's digest.
+    cloud::LoginResult CloudLogin(const std::string& user_id, const std::string& digest);
     void OnCloudSync(wxCommandEvent& evt);
     void OnCloudSync(int);
     void Refresh_UpdateURL();
@@ -85,9 +96,27 @@ public:
     // The About information as OnAbout fills it.
     wxAboutDialogInfo about_info() const;
 
+    int ShowModal() override;
+
 private:
+    // Every handler is bound through this: no exception leaves it, and a dialog that the end of
+    // the session ended while the handler had a box open over it leaves its loop once the
+    // handler returns (wxGTK ends only the loop that runs, the box's; this one would go on under
+    // a main window on its way out).
+    template <class Fn>
+    auto handler(const char* where, Fn fn) {
+        return [this, run = ui::guarded(where, fn)](auto& evt) {
+            run(evt);
+            leave_if_ended();
+        };
+    }
+    void leave_if_ended();
+    bool in_modal_loop_ = false;
+
     void build_form();
     void on_char_hook(wxKeyEvent& evt);
+    // The account block on this dialog's controls and the main window.
+    cloud::AccountBlock account_block();
     // Which handler the account button runs, as SetLoginSyncBtn last chose.
     enum class LoginAction { none, log_in, log_out };
     LoginAction login_action_ = LoginAction::none;

@@ -96,11 +96,6 @@ void save_form(core::Dict& s, const Form& f, const SaveHooks& hooks) {
     s.set("show_focus_list", Value(f.show_focus_list));
 }
 
-std::string account_label(const core::Value& user_id) {
-    if (user_id.is_str() && !user_id.as_str().empty()) return user_id.as_str() + "已登录\n点击访问紧急重要分析网页";
-    return "注册岚禾·时光账号";
-}
-
 VersionLine version_line(std::string_view update_text) {
     const std::string first = "当前版本：" + std::string(core::C_VERSION) + "\n";
     if (update_text == "当前版本为最新版本") return {first + "点击访问官网检查更新", false};

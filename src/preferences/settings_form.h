@@ -1,6 +1,6 @@
 // The settings dialog's rules without its window: how stored values show in the form, how the
-// form's values go back into the settings map, the tray pair, the account label and the
-// version line.
+// form's values go back into the settings map, the tray pair and the version line. The account
+// block's labels are the account's own (cloud/account.h).
 #pragma once
 
 #include <cstdint>
@@ -65,9 +65,6 @@ struct SaveHooks {
 // Writes the form's nineteen keys into the map in their order, with the hooks between them.
 // Drop-down texts that are no digit texts leave their keys as they were.
 void save_form(core::Dict& settings, const Form& form, const SaveHooks& hooks);
-
-// The account link's label for a stored user_id.
-std::string account_label(const core::Value& user_id);
 
 // The version line for one of the update texts of latest_version.txt.
 struct VersionLine {

@@ -49,6 +49,7 @@ public:
         switch (cloud::collect_sync_results(settings_, tasks_, last_sync)) {
             case cloud::Collected::refused_login:
                 events_.push_back("main window 登录失败: " + cloud::refused_login_message(settings_));
+                box_shown("main window 登录失败");
                 return true;
             case cloud::Collected::merged: events_.push_back("sort"); return true;
             case cloud::Collected::abandoned: events_.push_back("abandoned"); return false;
@@ -60,12 +61,19 @@ public:
         if (fail_write) throw core::SaveError("tasks.t: No space left on device");
         written_settings = settings_.deep_copy();
     }
+    bool ending() override { return ended; }
+    // The session ends while the box titled `end_on` is open.
+    void box_shown(const std::string& title) {
+        if (title == end_on) ended = true;
+    }
 
     Value settings_ = Value::dict(core::Dict{{"user_id", Value("")}, {"password", Value("")}, {"keep_sync", Value(true)}});
     Value tasks_ = Value::list();
     double last_sync = 0;
     bool fail_write = false;
     Value written_settings;
+    std::string end_on;
+    bool ended = false;
 
 private:
     std::vector<std::string>& events_;
@@ -73,7 +81,7 @@ private:
 
 class View : public cloud::AccountView {
 public:
-    View(std::vector<std::string>& events) : events_(events) {}
+    View(std::vector<std::string>& events, Host* h = nullptr) : host(h), events_(events) {}
     std::optional<std::string> ask_account_name(const std::string& stored) override {
         events_.push_back("ask name [" + stored + "]");
         return take();
@@ -84,10 +92,12 @@ public:
     }
     void show_message(const std::string& text, const std::string& title) override {
         events_.push_back(title + ": " + text);
+        if (host) host->box_shown(title);
     }
     bool ask_yes_no(const std::string& text, const std::string& title) override {
         events_.push_back(title);
-        return yes;
+        if (host) host->box_shown(title);
+        return host && host->ended ? false : yes;  // a box the session ended answers no
     }
     void set_login_label(const std::string& label) override { events_.push_back("label " + label); }
     void update_block() override { events_.push_back("block"); }
@@ -100,6 +110,7 @@ public:
     std::deque<std::optional<std::string>> answers;
     bool yes = false;
     bool ticked = true;
+    Host* host = nullptr;
 
 private:
     std::optional<std::string> take() {
@@ -118,7 +129,7 @@ class AccountTest : public ServiceTest {
 protected:
     std::vector<std::string> events;
     Host host{events};
-    View view{events};
+    View view{events, &host};
     const Value& setting(const char* key) { return host.settings_.as_dict().at(key); }
 };
 
@@ -328,6 +339,55 @@ TEST_F(AccountTest, AFailedSaveIsToldAndTheDialogGoesOn) {
     EXPECT_EQ(events.back(), "保存失败: 数据保存失败：\ntasks.t: No space left on device");
 }
 
+// The end of the session closes the open box and saves; after it no box opens, nothing is
+// written, no sync starts and the account is not stored.
+TEST_F(AccountTest, TheSessionEndingDuringABoxEndsTheLogInThere) {
+    const struct {
+        const char* end_on;
+        std::string last;
+    } cases[] = {
+        {"登录成功", "登录成功: 登录账号alice成功!"},
+        {"是否清空任务？", "sort"},  // the list is only re-sorted: the box answered no
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        host.ended = false;
+        host.end_on = c.end_on;
+        host.tasks_ = Value::list({row("a", "u1", Value(5))});
+        host.settings_.as_dict().set("user_id", Value(""));
+        host.settings_.as_dict().set("password", Value(""));
+        service->script("check_sign_in.html", answer(200, "Login Succeed."));
+        view.answers = {"alice", "secret"};
+        view.yes = true;
+        EXPECT_FALSE(cloud::change_login(host, view)) << c.end_on;
+        EXPECT_EQ(events.back(), c.last) << c.end_on;
+        EXPECT_EQ(setting("user_id"), Value("")) << c.end_on;
+        EXPECT_EQ(host.tasks_.size(), 1u) << c.end_on;
+    }
+    EXPECT_TRUE(service->requests_to("get_task_list.html").empty());
+}
+
+TEST_F(AccountTest, TheSessionEndingDuringTheSyncsBoxesWritesNothingMore) {
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    host.settings_.as_dict().set("password", Value(kDigest));
+    host.end_on = "main window 登录失败";
+    service->script("get_task_list.html", answer(200, fake::download_reply("Login failed.")));
+    EXPECT_FALSE(cloud::cloud_sync_now(host, view));
+    EXPECT_EQ(events.back(), "main window 登录失败: 登录账号alice密码错误。自动云同步将被关闭。");
+
+    events.clear();
+    host.ended = false;
+    host.end_on = "同步结果";
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
+    EXPECT_FALSE(cloud::cloud_sync_now(host, view));
+    EXPECT_EQ(events.back(), "同步结果: " + kSyncReport);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "write"), 0);
+
+    events.clear();  // and once it has ended, no sync starts
+    EXPECT_FALSE(cloud::cloud_sync_now(host, view));
+    EXPECT_TRUE(events.empty());
+}
+
 TEST(AccountBlockState, LabelsFollowTheStoredName) {
     Value s = Value::dict(core::Dict{{"user_id", Value("")}});
     EXPECT_FALSE(cloud::account_logged_in(s));
@@ -337,6 +397,13 @@ TEST(AccountBlockState, LabelsFollowTheStoredName) {
     EXPECT_TRUE(cloud::account_logged_in(s));
     EXPECT_EQ(cloud::login_label(s), "alice已登录\n点击访问紧急重要分析网页");
     EXPECT_EQ(cloud::login_button_label(s), "退出账号");
+    // A name that is no text (a foreign settings file) counts as none.
+    for (Value odd : {Value(), Value(7), Value::list({Value("alice")})}) {
+        s.as_dict().set("user_id", odd);
+        EXPECT_FALSE(cloud::account_logged_in(s));
+        EXPECT_EQ(cloud::login_label(s), "注册岚禾·时光账号");
+        EXPECT_EQ(cloud::login_button_label(s), "登录账号");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // local data, the automatic update check and the account button.
 #include <wx/fontdlg.h>
 #include <wx/panel.h>
+#include <wx/textdlg.h>
 
 #include <fstream>
 
@@ -286,6 +287,19 @@ TEST_F(WipeTest, NoChangesNothing) {
         EXPECT_TRUE(fs::exists(dir / kept)) << kept;
 }
 
+// The session's end answers the open question for the user: nothing is wiped, the main window
+// saves and goes, and the dialog under the question leaves its loop.
+TEST_F(WipeTest, TheSessionEndingDuringTheQuestionWipesNothingAndSaves) {
+    frame->TimerRefresh.Stop();
+    frame->tasks.push_back(make_task("未保存的", "待处理", "33333333-3333-4333-8333-333333333333"));
+    const std::vector<std::string> shown =
+        end_session_in_box("确认清除数据", [](D2_SettingsDialog& d) { press(d.btnCancel); });
+    EXPECT_EQ(shown, std::vector<std::string>{"确认清除数据"});
+    for (const char* kept : {"Backup", "tasks.t", "settings.t", "record.json", "record.txt", "latest_version.txt"})
+        EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+    EXPECT_EQ(load_tasks().size(), 3u);
+}
+
 TEST_F(WipeTest, YesRemovesTheDataAndEndsTheProgramWithoutSavingEvenDuringAPeriod) {
     frame->CountDownStart(Value("写周报"));
     ASSERT_TRUE(frame->TimerCount.IsRunning());
@@ -431,7 +445,9 @@ TEST_F(ActionsTest, TheAccountButtonAlternatesWithTheAccountState) {
     open();
     D2_SettingsDialog* d = dialog();
     ASSERT_EQ(text(d->btnLogin), "退出账号");
-    press(d->btnLogin);  // log out
+    const Value tasks_before = frame->tasks.deep_copy();
+    wxTEST_DIALOG(press(d->btnLogin), ExpectMessage(wxID_NO, nullptr));  // log out, keeping the tasks
+    EXPECT_EQ(frame->tasks, tasks_before);
     EXPECT_EQ(frame->setting("user_id"), Value(""));
     EXPECT_EQ(frame->setting("password"), Value(""));
     EXPECT_EQ(text(d->lab_Login), "注册岚禾·时光账号");
@@ -439,10 +455,12 @@ TEST_F(ActionsTest, TheAccountButtonAlternatesWithTheAccountState) {
     EXPECT_FALSE(d->btnSync->IsEnabled());
     EXPECT_FALSE(d->keep_sync->IsEnabled());
     EXPECT_TRUE(d->keep_sync->GetValue());
-    press(d->btnLogin);  // the log-in, which cannot succeed yet
+    // Now the log-in: its first box, cancelled.
+    wxTEST_DIALOG(press(d->btnLogin), wxExpectDismissableModal<wxTextEntryDialog>(wxID_CANCEL));
     EXPECT_EQ(text(d->btnLogin), "登录账号");
     EXPECT_EQ(frame->setting("user_id"), Value(""));
-    press(d->btnSync);  // no dialog, nothing changes
+    // Without a digest the sync button logs in first; cancelled, it syncs nothing.
+    wxTEST_DIALOG(press(d->btnSync), wxExpectDismissableModal<wxTextEntryDialog>(wxID_CANCEL));
     EXPECT_EQ(frame->setting("keep_sync"), Value(true));
 }
 

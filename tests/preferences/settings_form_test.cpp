@@ -190,12 +190,6 @@ TEST_F(SaveForm, KeysKeepTheirPlacesInTheMap) {
     EXPECT_EQ(after, before);
 }
 
-TEST(AccountLabel, NamesTheAccountOrInvitesToRegister) {
-    EXPECT_EQ(preferences::account_label(Value("abc")), "abc已登录\n点击访问紧急重要分析网页");
-    EXPECT_EQ(preferences::account_label(Value("")), "注册岚禾·时光账号");
-    EXPECT_EQ(preferences::account_label(Value()), "注册岚禾·时光账号");
-}
-
 TEST(VersionLine, FollowsTheLastCheck) {
     using preferences::version_line;
     EXPECT_EQ(version_line("当前版本为最新版本").label, "当前版本：1.8.10.0825\n点击访问官网检查更新");

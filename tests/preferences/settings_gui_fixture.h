@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 #include <wx/hyperlink.h>
 #include <wx/modalhook.h>
+#include <wx/textdlg.h>
 #include <wx/timectrl.h>
 #include <wx/timer.h>
 
@@ -17,6 +18,7 @@
 
 #include "app/frame_fixture.h"
 #include "app/handler_guard.h"
+#include "cloud/service_request.h"
 #include "core/value_print.h"
 #include "platform/sound_fake.h"
 #include "preferences/settings_dialog.h"
@@ -66,6 +68,69 @@ private:
     std::function<void(D2_SettingsDialog&)> run_;
 };
 
+// Runs `steps` inside the settings dialog and answers its boxes at once, every message box with
+// OK (a question with No) and the text-entry boxes with `entries` in turn, except the first
+// message box titled `caption`: it opens for real, and the session ends while it is open. Any
+// other dialog fails the test. Both come from timers, as input from outside would.
+class SessionEndsInBox : public wxModalDialogHook {
+public:
+    SessionEndsInBox(D0_MainFrame* frame, std::string caption, std::function<void(D2_SettingsDialog&)> steps,
+                     std::vector<std::string> entries)
+        : caption_(std::move(caption)), steps_(std::move(steps)), entries_(std::move(entries)) {
+        run_steps_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            steps_(*settings_);
+            if (settings_->IsModal()) settings_->EndModal(kStillOpen);
+        });
+        end_session_.Bind(wxEVT_TIMER,
+                          [frame](wxTimerEvent&) { frame->OnWindowClose(D0_MainFrame::CloseForm::session_end); });
+    }
+    std::vector<std::string> shown;  // the message boxes' titles, in order
+
+protected:
+    int Enter(wxDialog* dlg) override {
+        if (auto* settings = dynamic_cast<D2_SettingsDialog*>(dlg)) {
+            settings_ = settings;
+            run_steps_.StartOnce(1);
+            return wxID_NONE;
+        }
+        if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dlg)) {
+            if (next_entry_ == entries_.size()) {
+                ADD_FAILURE() << "unexpected text-entry box \"" << ui::utf8(dlg->GetTitle()) << "\"";
+                return wxID_CANCEL;
+            }
+            entry->SetValue(ui::text(entries_[next_entry_++]));
+            return wxID_OK;
+        }
+        auto* box = dynamic_cast<ui::MessageBox*>(dlg);
+        if (!box) {
+            ADD_FAILURE() << "unexpected dialog \"" << ui::utf8(dlg->GetTitle()) << "\"";
+            return wxID_CANCEL;
+        }
+        // The generic box asks the hooks twice as it opens for real.
+        if (box == open_) return wxID_NONE;
+        const std::string caption = ui::utf8(box->GetCaption());
+        shown.push_back(caption);
+        if (caption != caption_ || ended_) return box->GetMessageDialogStyle() & wxYES_NO ? wxID_NO : wxID_OK;
+        open_ = box;
+        ended_ = true;
+        end_session_.StartOnce(1);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dlg) override {
+        if (dlg == open_) open_ = nullptr;
+    }
+
+private:
+    std::string caption_;
+    std::function<void(D2_SettingsDialog&)> steps_;
+    std::vector<std::string> entries_;
+    size_t next_entry_ = 0;
+    D2_SettingsDialog* settings_ = nullptr;
+    wxDialog* open_ = nullptr;
+    bool ended_ = false;
+    wxTimer run_steps_, end_session_;
+};
+
 class SettingsTest : public FrameTest {
 protected:
     void SetUp() override {
@@ -79,6 +144,12 @@ protected:
         platform::sound = std::make_unique<platform::RecordingSound>();
         sound = static_cast<platform::RecordingSound*>(platform::sound.get());
         ui::set_error_sink([](const std::string& where, const std::string& what) { ADD_FAILURE() << where << ": " << what; });
+        // The update check and the log-in talk to no one outside the test: a local port where
+        // nothing listens refuses them at once. Tests of the service point it at their own.
+        cloud::ServiceEndpoint nowhere;
+        nowhere.base_url = "https://127.0.0.1:1/";
+        nowhere.no_proxy = "127.0.0.1";
+        cloud::set_service_endpoint(nowhere);
     }
 
     void TearDown() override {
@@ -87,6 +158,7 @@ protected:
         FrameTest::TearDown();
         ui::set_error_sink(nullptr);
         platform::sound = std::move(saved_sound);
+        cloud::set_service_endpoint({});
     }
 
     // The main window from the prepared files.
@@ -116,6 +188,25 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON);
         frame->OnButtonSetting(click);
         only_settings.steps = nullptr;
+    }
+
+    // Opens the dialog with the settings button, runs `steps` in it and ends the session in the
+    // box titled `caption`; returns the titles of the message boxes shown. The main window is
+    // gone afterwards.
+    std::vector<std::string> end_session_in_box(const std::string& caption,
+                                                std::function<void(D2_SettingsDialog&)> steps,
+                                                std::vector<std::string> entries = {}) {
+        only_settings.Unregister();
+        SessionEndsInBox hook(frame, caption, std::move(steps), std::move(entries));
+        hook.Register();
+        wxCommandEvent click(wxEVT_BUTTON);
+        frame->OnButtonSetting(click);
+        hook.Unregister();
+        only_settings.Register();
+        EXPECT_TRUE(destroyed());
+        flush();
+        frame = nullptr;
+        return hook.shown;
     }
 
     static void press(wxButton* button) {
