@@ -150,6 +150,8 @@ public:
     void OnWindowClose(CloseForm form);
     // Goes without saving, once every open dialog has returned.
     void discard();
+    // The window is going (its close has run) and may only wait for its deletion.
+    bool closing() const;
     void OnWindowEndSession(wxCloseEvent& evt);
 
     // ---- Settings button (src/app/main_frame_controls.cpp)
@@ -283,6 +285,5 @@ private:
     void remove_tray_icon();
     void destroy_window();
     void end_open_modal_dialogs();
-    bool closing() const;  // destroyed and waiting for deletion
     bool destroy_requested_ = false;  // destroy_window has run; the deletion may still wait
 };

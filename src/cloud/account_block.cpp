@@ -49,7 +49,7 @@ background::Handle FrameAccountHost::start_sync(bool watching_lock) { return fra
 bool FrameAccountHost::collect_sync_results() { return frame_.CloudCheckInBoxTasks(); }
 void FrameAccountHost::write_user_data() { frame_.WriteUserData(); }
 bool FrameAccountHost::ending() {
-    return frame_.shutdown || (wxTheApp && wxTheApp->IsScheduledForDestruction(&frame_));
+    return frame_.shutdown || frame_.closing();
 }
 
 DialogAccountView::DialogAccountView(wxWindow* dialog, wxWindow* login_label, wxCheckBox* keep_sync,
