@@ -76,6 +76,18 @@ void BM_SortRefreshCold(benchmark::State& state) {
     frame->clock = [] { return double(g_today); };
 }
 
+// After one task's log changed (the note box, an edit): that task is taken again, every other
+// one only looked at.
+void BM_SortRefreshAfterEdit(benchmark::State& state) {
+    D0_MainFrame* frame = frame_with(int(state.range(0)));
+    size_t i = 0;
+    for (auto _ : state) {
+        Value& task = frame->tasks[i++ % frame->tasks.size()];
+        core::set_slot(task, core::C_ACTION_NOTE, Value("【】改过的日志 " + std::to_string(i)));
+        frame->SortRefresh();
+    }
+}
+
 // The same as the first, with the list painted before the clock stops.
 void BM_SortRefreshAndPaint(benchmark::State& state) {
     D0_MainFrame* frame = frame_with(int(state.range(0)));
@@ -90,6 +102,7 @@ void BM_SortRefreshAndPaint(benchmark::State& state) {
 
 BENCHMARK(BM_SortRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SortRefreshCold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SortRefreshAfterEdit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SortRefreshAndPaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
@@ -105,10 +118,10 @@ int main(int argc, char** argv) {
 
     bench::MsCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    for (const char* name : {"BM_SortRefresh", "BM_SortRefreshCold", "BM_SortRefreshAndPaint"}) {
+    for (const char* name : {"BM_SortRefresh", "BM_SortRefreshCold", "BM_SortRefreshAfterEdit", "BM_SortRefreshAndPaint"}) {
         const double small = collector.ms[std::string(name) + "/1000"], big = collector.ms[std::string(name) + "/10000"];
         if (small > 0 && big > 0)
-            std::printf("%-24s 10,000 tasks %.2f ms, 1,000 tasks %.2f ms, ratio %.1fx; targets 10 ms, 3x: %s\n",
+            std::printf("%-24s 10,000 tasks %.3f ms, 1,000 tasks %.3f ms, ratio %.1fx; targets 10 ms, 3x: %s\n",
                         name, big, small, big / small, big <= 10 && big / small <= 3 ? "ok" : "MISSED");
     }
 
