@@ -36,7 +36,8 @@ core::Value g_tasks, g_records;
 
 fs::path tasks_file() { return g_dir / "tasks.t"; }
 
-core::Value load_tasks() { return core::pickle::decode(*core::read_file(tasks_file())); }
+// As the program loads it (core::ReloadUserData): the file mapped, then decoded.
+core::Value load_tasks() { return core::pickle::decode(core::map_file(tasks_file())->view()); }
 core::Value load_records() { return core::TomatosLoad(g_dir, [](const std::string&) {}, 0); }
 void save_tasks() { core::write_file_atomic(g_dir / "save_tasks.t", core::pickle::encode(g_tasks)); }
 void save_tasks_plain() {
@@ -208,6 +209,13 @@ int main(int argc, char** argv) {
             ratios.push_back(b / a);
         }
         const double ratio = median(ratios);
+        if (std::getenv("BENCH_STORE_SPREAD")) {
+            auto spread = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v.empty() ? std::string() : std::to_string(v.front()) + " .. " + std::to_string(v.back());
+            };
+            std::printf("  %s: ours %s, python %s\n", r.what, spread(ours).c_str(), spread(theirs).c_str());
+        }
         std::printf("%-18s %10.2f %10.2f %7.2fx ", r.what, median(ours), median(theirs), ratio);
         if (r.target > 0) std::printf("%6.1fx %s\n", r.target, ratio >= r.target ? "ok" : "BELOW TARGET");
         else std::printf("%8s\n", "-");

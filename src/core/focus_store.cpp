@@ -117,7 +117,7 @@ Value new_idle_record() {
 }
 
 Value records_from_json_text(std::string_view text) {
-    Value stored = json::parse(text);
+    Value stored = json::parse_array(text);
     if (!stored.is_list()) throw json::ParseError("record.json does not hold an array");
     return normalise(std::move(stored));
 }
@@ -139,15 +139,15 @@ Value records_from_legacy_text(std::string_view text) {
 
 Value TomatosLoad(const fs::path& dir, const std::function<void(const std::string&)>& tell_user, std::time_t now) {
     const fs::path json_path = dir / kRecordJson;
-    std::optional<std::string> text;
+    std::optional<FileBytes> text;
     try {
-        text = read_file(json_path);
+        text = map_file(json_path);
     } catch (const ReadError&) {
         tell_unreadable(json_path, tell_user, now);
         return Value::list();
     }
     if (text) {
-        std::string_view view = *text;
+        std::string_view view = text->view();
         if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
         try {
             return records_from_json_text(view);
