@@ -28,6 +28,7 @@
 #include "app/background_threads.h"
 #include "core/value.h"
 #include "timer/period_clock.h"
+#include "tasklist/row_map.h"
 
 class wxBitmap;
 class wxBoxSizer;
@@ -48,7 +49,7 @@ class CustomTaskBarIcon;
 class D5_TomatoEditDialog;
 class TaskListCtrl;
 namespace tasklist {
-class WeightCache;
+class TaskIndex;
 }
 
 class D0_MainFrame : public wxFrame {
@@ -70,7 +71,7 @@ public:
     std::string curr_tomato_focus_on;
     double last_time_sync_2_cloud = 0;
     std::string show_hide = "hide_archived";
-    std::map<long, long> index_to_tasknum;  // task-list row -> position in tasks
+    tasklist::RowMap index_to_tasknum;  // task-list row -> position in tasks
     std::vector<std::string> categories;
 
     // ---- Window state
@@ -213,7 +214,7 @@ public:
     // (OnTaskList_DoubleClick).
     std::function<void(wxMenu&)> popup_menu;
     std::function<int(long row)> open_task_editor;
-    std::shared_ptr<tasklist::WeightCache> weight_cache;  // sort weights between refreshes
+    std::shared_ptr<tasklist::TaskIndex> task_index;  // what refreshes read of the tasks, kept between them
     void OnButtonAddIdea(wxCommandEvent& evt);
     void OnButtonHideArchived(wxCommandEvent& evt);
     void OnCheckBoxCompact(wxCommandEvent& evt);

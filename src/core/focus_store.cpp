@@ -159,7 +159,7 @@ Value new_idle_record() {
 Value records_from_json_text(std::string_view text, size_t* skipped) {
     json::Limits limits;
     limits.non_finite_constants = true;
-    Value stored = json::parse(text, limits);
+    Value stored = json::parse_array(text, limits);
     if (!stored.is_list()) throw json::ParseError("record.json does not hold an array");
     size_t count = 0;
     Value records = normalise(std::move(stored), count);
@@ -184,15 +184,15 @@ Value records_from_legacy_text(std::string_view text) {
 
 Value TomatosLoad(const fs::path& dir, const std::function<void(const std::string&)>& tell_user, std::time_t now) {
     const fs::path json_path = dir / kRecordJson;
-    std::optional<std::string> text;
+    std::optional<FileBytes> text;
     try {
-        text = read_file(json_path);
+        text = map_file(json_path);
     } catch (const ReadError&) {
         tell_unreadable(json_path, tell_user, now);
         return Value::list();
     }
     if (text) {
-        std::string_view view = *text;
+        std::string_view view = text->view();
         if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
         size_t skipped = 0;
         Value records;

@@ -2,12 +2,18 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <locale.h>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace core::json {
 
@@ -242,6 +248,121 @@ Value parse(std::string_view text, const Limits& limits) {
     const char* rest;
     if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) fail("trailing content");
     return result;
+}
+
+// ---------------------------------------------------------------- an array in pieces
+
+namespace {
+
+constexpr size_t kDefaultPieceBytes = size_t(2) << 20;  // keeps each thread's parser small
+
+bool blank_at(std::string_view s, size_t i) { return i < s.size() && is_blank(s[i]); }
+
+// The first comma at or after `from` that stands between the end of an array and the start of
+// the next ("], ["), or npos: where two records meet, unless it lies inside a text or deeper down,
+// which the parse of the pieces then tells.
+size_t next_cut(std::string_view s, size_t from, size_t end) {
+    for (size_t i = from; i < end; ++i) {
+        i = s.find(',', i);
+        if (i == std::string_view::npos || i >= end) return std::string_view::npos;
+        size_t before = i;
+        while (before > 0 && is_blank(s[before - 1])) --before;
+        size_t after = i + 1;
+        while (blank_at(s, after)) ++after;
+        if (before > 0 && s[before - 1] == ']' && after < end && s[after] == '[') return i;
+    }
+    return std::string_view::npos;
+}
+
+// The elements of "[" + piece + "]", or false when that is no JSON array the DOM parser takes.
+// The parser is sized for the largest piece once: sized anew for each, it would take fresh
+// memory for every piece.
+bool parse_piece(std::string_view piece, const Limits& limits, simdjson::dom::parser& parser, std::string& buffer,
+                 List& out) {
+    buffer.clear();
+    buffer.push_back('[');
+    buffer.append(piece);
+    buffer.push_back(']');
+    const size_t length = buffer.size();
+    buffer.append(simdjson::SIMDJSON_PADDING, ' ');
+    simdjson::dom::element root;
+    if (parser.parse(buffer.data(), length, false).get(root)) return false;
+    simdjson::dom::array items;
+    if (root.get_array().get(items)) return false;
+    DomReader reader{limits.max_depth};
+    out.reserve(items.size());
+    for (simdjson::dom::element x : items) out.push_back(reader.value(x, 1));
+    return true;
+}
+
+}  // namespace
+
+Value parse_array(std::string_view text, const Limits& limits, size_t piece_bytes) {
+    const size_t piece_size = piece_bytes ? piece_bytes : kDefaultPieceBytes;
+    const std::string_view body = trim(text);
+    const unsigned threads = std::min(8u, std::max(2u, std::thread::hardware_concurrency()));
+    if (body.size() < 2 * piece_size || body.front() != '[' || body.back() != ']' || limits.max_depth < 2)
+        return parse(text, limits);
+
+    // Pieces between the outer brackets, each ending before a cut.
+    std::vector<std::string_view> pieces;
+    const size_t inner_end = body.size() - 1;
+    size_t start = 1;
+    while (start < inner_end) {
+        const size_t cut = inner_end - start > piece_size * 3 / 2 ? next_cut(body, start + piece_size, inner_end)
+                                                                    : std::string_view::npos;
+        const size_t end = cut == std::string_view::npos ? inner_end : cut;
+        pieces.push_back(body.substr(start, end - start));
+        start = end + 1;
+    }
+    if (pieces.size() < 2) return parse(text, limits);
+
+    size_t largest = 0;
+    for (std::string_view p : pieces) largest = std::max(largest, p.size() + 2);
+    std::vector<List> parts(pieces.size());
+    std::vector<char> ok(pieces.size(), 0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        simdjson::dom::parser parser;
+        std::string buffer;
+        buffer.reserve(largest + simdjson::SIMDJSON_PADDING);
+        if (parser.allocate(largest, limits.max_depth + 2)) {
+            failed = true;
+            return;
+        }
+        for (;;) {
+            const size_t k = next.fetch_add(1);
+            if (k >= pieces.size() || failed.load(std::memory_order_relaxed)) return;
+            try {
+                ok[k] = parse_piece(pieces[k], limits, parser, buffer, parts[k]);
+            } catch (const std::exception&) {
+                ok[k] = 0;
+            }
+            if (!ok[k]) failed = true;
+        }
+    };
+    {
+        std::vector<std::thread> pool;
+        try {
+            for (unsigned t = 1; t < std::min<size_t>(threads, pieces.size()); ++t) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than hoped: the ones there are take all the pieces.
+        }
+        work();
+        for (std::thread& t : pool) t.join();
+    }
+    if (failed) return parse(text, limits);
+
+    size_t total = 0;
+    for (const List& p : parts) total += p.size();
+    List all;
+    all.reserve(total);
+    for (List& p : parts) {
+        std::move(p.begin(), p.end(), std::back_inserter(all));
+        List().swap(p);
+    }
+    return Value::list(std::move(all));
 }
 
 // ---------------------------------------------------------------- writing

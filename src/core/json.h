@@ -26,6 +26,13 @@ struct Limits {
 };
 
 Value parse(std::string_view text, const Limits& limits = {});
+// The same value as parse(), for a large text that holds an array of arrays (record.json): the
+// text is cut between two of its elements into pieces parsed on several threads, each checked
+// to be whole, so a cut in the wrong place (inside a text, or deeper down) only costs a parse of
+// the whole text as parse() does it. Whatever parse() rejects, this rejects with its message.
+// piece_bytes: the size of a piece (0 for the usual 2 MiB); texts under two pieces are parsed
+// whole.
+Value parse_array(std::string_view text, const Limits& limits = {}, size_t piece_bytes = 0);
 // Non-finite floats are written as null (no strict reader takes NaN or Infinity back). Throws
 // std::invalid_argument for a value nested more than 1000 deep, which includes a circular one.
 std::string dump(const Value& v);

@@ -33,16 +33,16 @@ struct Loaded {
 
 // An empty file counts as unreadable: it is what a save cut short by a crash leaves behind.
 Loaded load(const fs::path& path, bool (*fits)(const Value&)) {
-    std::optional<std::string> bytes;
+    std::optional<FileBytes> bytes;
     try {
-        bytes = read_file(path);
+        bytes = map_file(path);
     } catch (const ReadError&) {
         return {FileState::Unreadable, {}};
     }
     if (!bytes) return {FileState::Absent, {}};
     try {
         if (!bytes->empty()) {
-            Value v = pickle::decode(*bytes);
+            Value v = pickle::decode(bytes->view());
             if (fits(v)) return {FileState::Loaded, std::move(v)};
         }
     } catch (const std::exception&) {
