@@ -1,12 +1,16 @@
-// Program entry. Start-up runs in a fixed order that later steps rely on: the splash before the
-// single-instance check (a second start shows it briefly), the taskbar object before the main
-// window (its constructor already sets the overlay), the backup before any data file is loaded.
+// Program entry. Start-up runs in an order that later steps rely on: a second start still shows
+// the splash and then ends, having read and written nothing; the taskbar object comes before the
+// main window (its constructor already sets the overlay); the backup copies the data files as the
+// previous run left them. For speed the single-instance answer is taken before the splash and
+// acted on after it, so that the backup and the loads can start beside the splash on workers:
+// the backup copies while the loads only read, and every writer of a data file waits for it.
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +26,12 @@
 #include "app/backup_notice.h"
 #include "app/main_frame.h"
 #include "app/splash.h"
+#include "app/startup_loads.h"
 #include "app/toolkit_messages.h"
 #include "app/ui_text.h"
-#include "core/backup.h"
 #include "core/constants.h"
 #include "core/data_folder.h"
+#include "core/startup_backup.h"
 #include "core/helpers.h"
 #include "draw/font.h"
 #include "platform/session_end.h"
@@ -67,30 +72,51 @@ int run() {
     std::signal(SIGPIPE, SIG_IGN);
     wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
     core::initialize();
-    // The drawing fonts are part of the process's own set-up: a missing one ends the start before
-    // anything shows or any data file is touched.
+    // The drawing fonts and the splash picture are part of the process's own set-up: a missing
+    // one ends the start before anything shows or any data file is touched.
     draw::load_fonts();
-    ShowSplash();
+    const SplashContent splash = LoadSplashContent();
 
     std::unique_ptr<wxSingleInstanceChecker> checker;
-    if (another_instance_running(checker)) return 0;  // silently; the splash goes with the process
+    const bool another = another_instance_running(checker);
     // The name is per user, the data are per folder: a run under another HOME or sudo is refused
     // the same way. NoSingleInstanceChecker.txt lifts only the name, never this lock.
-    core::FolderLock folder_lock(core::get_working_dir());
-    if (folder_lock.state() == core::FolderLock::State::taken) return 0;
-    if (folder_lock.state() == core::FolderLock::State::unavailable)
-        report(("the data folder cannot be locked: " + folder_lock.problem()).c_str());
-    else
-        core::remove_stale_temp_files(core::get_working_dir());
+    std::optional<core::FolderLock> folder_lock;
+    if (!another) folder_lock.emplace(core::get_working_dir());
+    const bool alone = folder_lock && folder_lock->state() != core::FolderLock::State::taken;
+    // The start's workers are waited for on every way out: no copy is cut off, no load outlives
+    // the toolkit.
+    struct StartWorkers {
+        ~StartWorkers() {
+            startup::take();
+            core::wait_for_startup_backup();
+        }
+    } start_workers;
+    if (alone) {
+        const std::time_t now = std::time(nullptr);
+        // Only the holder of the lock may clean up stale temporary files; they go before the copies.
+        const bool held = folder_lock->state() == core::FolderLock::State::held;
+        core::start_startup_backup(core::get_working_dir(), now, held);
+        startup::hand_over(startup::Loads::start(core::get_working_dir(), now));
+    }
+    ShowSplash(splash);
+    if (!alone) return 0;  // silently; the splash goes with the process
+    if (folder_lock->state() == core::FolderLock::State::unavailable)
+        report(("the data folder cannot be locked: " + folder_lock->problem()).c_str());
 
     // From here a SIGTERM or the session's end closes the program through the main window.
     platform::install_session_end();
     later_import();
-    const std::vector<std::string> backup_problems = core::backup_files(core::get_working_dir(), std::time(nullptr));
-    for (const std::string& problem : backup_problems) report(problem.c_str());
 
     auto* frame = new D0_MainFrame(nullptr, wxID_ANY, ui::text(core::C_TITLE), wxDEFAULT_FRAME_STYLE);
-    tell_backup_problems(frame, backup_problems);
+    // The backup's problems are known once it has ended; they go to stderr then, and to the user
+    // in a box over the window.
+    tell_backup_problems(frame, [] { return core::startup_backup_finished(); },
+                         [] {
+                             std::vector<std::string> problems = core::wait_for_startup_backup();
+                             for (const std::string& problem : problems) report(problem.c_str());
+                             return problems;
+                         });
     wxTheApp->SetTopWindow(frame);
     // The run ends with the main window, even while the splash is still up.
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {

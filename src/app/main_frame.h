@@ -26,6 +26,7 @@
 #include <wx/timer.h>
 
 #include "app/background_threads.h"
+#include "app/startup_loads.h"
 #include "core/value.h"
 #include "timer/period_clock.h"
 #include "tasklist/row_map.h"
@@ -269,6 +270,17 @@ private:
     };
     mutable TodayPositions today_positions_;
     uint64_t tomatos_version_ = 0;
+
+    // The start's loads (startup_loads.h), until the construction has taken each of them. The
+    // settings are taken first; the tasks and the records at their first need, so their workers
+    // run on beside the first controls. Their messages keep their order: settings, tasks
+    // (before the tray icon shows), records.
+    std::unique_ptr<startup::Loads> loads_;
+    bool tasks_pending_ = false;
+    bool records_pending_ = false;
+    void take_settings();
+    void take_tasks();
+    void take_records();  // takes the tasks first
 
     // The three stretches of the constructor.
     void init_state();

@@ -17,6 +17,9 @@
 #include "tasklist/task_order.h"
 
 void D0_MainFrame::layout_and_start(wxBoxSizer* hbox1, wxBoxSizer* hbox2, wxBoxSizer* hbox3) {
+    // Whatever the controls did not need yet, the rest of the start does.
+    take_records();
+    loads_.reset();
     SetTargetFocusSec();
 
     topSizer = new wxGridBagSizer(1, 1);
