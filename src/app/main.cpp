@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <curl/curl.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -29,6 +28,7 @@
 #include "app/startup_loads.h"
 #include "app/toolkit_messages.h"
 #include "app/ui_text.h"
+#include "cloud/curl_library.h"
 #include "core/constants.h"
 #include "core/data_folder.h"
 #include "core/startup_backup.h"
@@ -66,9 +66,8 @@ void report(const char* what) { std::fprintf(stderr, "orvanta: %s\n", what); }
 // Everything between the toolkit's start and its clean-up. Returns the process's exit code.
 int run() {
     ui::send_toolkit_messages_to_stderr();
-    // Before any thread exists: the sync workers and the update check share its state. Their
-    // requests run without signals, so a peer that closes mid-write must not end the process.
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) report("the network library could not start");
+    // The network library is opened at the first request (cloud/curl_library.h). Its requests run
+    // without signals, so a peer that closes mid-write must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
     core::initialize();
@@ -93,6 +92,9 @@ int run() {
         }
     } start_workers;
     if (alone) {
+        // From here a SIGTERM or the session's end closes the program through the main window,
+        // once it is built: never while the backup copies.
+        platform::install_session_end();
         const std::time_t now = std::time(nullptr);
         // Only the holder of the lock may clean up stale temporary files; they go before the copies.
         const bool held = folder_lock->state() == core::FolderLock::State::held;
@@ -104,8 +106,6 @@ int run() {
     if (folder_lock->state() == core::FolderLock::State::unavailable)
         report(("the data folder cannot be locked: " + folder_lock->problem()).c_str());
 
-    // From here a SIGTERM or the session's end closes the program through the main window.
-    platform::install_session_end();
     later_import();
 
     auto* frame = new D0_MainFrame(nullptr, wxID_ANY, ui::text(core::C_TITLE), wxDEFAULT_FRAME_STYLE);
@@ -131,7 +131,7 @@ int run() {
     checker.reset();
     // Sync workers and the delayed update check finish their files before the process ends.
     background::join_all();
-    curl_global_cleanup();
+    cloud::close_curl_library();
     return code;
 }
 
