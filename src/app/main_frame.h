@@ -271,6 +271,14 @@ private:
     mutable TodayPositions today_positions_;
     uint64_t tomatos_version_ = 0;
 
+    // The first time bar, drawn just before the window is shown: Show's own size events keep it
+    // while it is under a second old and as wide as the window, instead of drawing it twice more.
+    struct FirstBar {
+        bool showing = false;  // inside layout_and_start's Show
+        int width = 0;
+        std::chrono::steady_clock::time_point drawn;
+    } first_bar_;
+
     // The start's loads (startup_loads.h), until the construction has taken each of them. The
     // settings are taken first; the tasks and the records at their first need, so their workers
     // run on beside the first controls. Their messages keep their order: settings, tasks

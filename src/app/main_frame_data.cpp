@@ -46,9 +46,13 @@ void D0_MainFrame::take_settings() {
 void D0_MainFrame::take_tasks() {
     if (!tasks_pending_) return;
     tasks_pending_ = false;
-    tasks = core::FinishTasks(core::get_working_dir(), loads_->tasks(), settings, user_data_callbacks(this),
+    startup::TasksLoad load = loads_->tasks();
+    const bool as_read = load.read.state == core::FileState::Loaded;
+    tasks = core::FinishTasks(core::get_working_dir(), std::move(load.read), settings, user_data_callbacks(this),
                               static_cast<std::time_t>(now()));
     if (!tasks.is_list()) tasks = core::Value::list();
+    // The worker's index looked at the very rows that are tasks now.
+    if (as_read) task_index = std::move(load.index);
 }
 
 void D0_MainFrame::take_records() {

@@ -7,6 +7,7 @@
 
 #include "core/helpers.h"
 #include "tasklist/progress_icons.h"
+#include "tasklist/task_index.h"
 
 namespace startup {
 
@@ -23,6 +24,18 @@ std::mutex& handed_mutex() {
 std::unique_ptr<Loads>& handed() {
     static std::unique_ptr<Loads> loads;
     return loads;
+}
+
+TasksLoad read_tasks(const std::filesystem::path& dir, std::time_t now) {
+    TasksLoad load;
+    load.read = core::ReadTaskFile(dir, now);
+    if (load.read.state != core::FileState::Loaded) return load;
+    load.index = std::make_shared<tasklist::TaskIndex>();
+    load.index->categories(load.read.tasks);
+    core::Value in_order = core::Value::list(load.read.tasks.items());
+    // The normal view, as the window opens on it.
+    load.index->sort(in_order, false, wxDateTime(now));
+    return load;
 }
 
 RecordsLoad read_records(const std::filesystem::path& dir, std::time_t now) {
@@ -46,7 +59,7 @@ std::unique_ptr<Loads> Loads::start(const std::filesystem::path& dir, std::time_
     std::unique_ptr<Loads> loads(new Loads);
     // record.json is the largest file: first, so it has the longest start.
     loads->records_ = std::async(std::launch::async, [dir, now] { return read_records(dir, now); });
-    loads->tasks_ = std::async(std::launch::async, [dir, now] { return core::ReadTaskFile(dir, now); });
+    loads->tasks_ = std::async(std::launch::async, [dir, now] { return read_tasks(dir, now); });
     loads->settings_ = std::async(std::launch::async, [dir] { return core::ReadSettingsFile(dir); });
     const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kIconThreads);
     loads->icons_ = std::async(std::launch::async, [threads] { return draw_progress_icons(threads); });
@@ -62,7 +75,7 @@ Loads::~Loads() {
 }
 
 core::SettingsRead Loads::settings() { return take_once(settings_); }
-core::TasksRead Loads::tasks() { return take_once(tasks_); }
+TasksLoad Loads::tasks() { return take_once(tasks_); }
 RecordsLoad Loads::records() { return take_once(records_); }
 std::vector<draw::Canvas> Loads::icons() { return take_once(icons_); }
 

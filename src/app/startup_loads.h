@@ -15,7 +15,19 @@
 #include "core/user_data.h"
 #include "draw/canvas.h"
 
+namespace tasklist {
+class TaskIndex;
+}
+
 namespace startup {
+
+// tasks.t as read, with the task list's index already made over those very rows: their
+// categories, and their weights of the first sort (taken on a copy of the list, so the tasks keep
+// their file order until the window sorts them).
+struct TasksLoad {
+    core::TasksRead read;
+    std::shared_ptr<tasklist::TaskIndex> index;  // over read.tasks when Loaded
+};
 
 // record.json as read, with the positions of the records of the day the loads began.
 struct RecordsLoad {
@@ -35,14 +47,14 @@ public:
     // Each waits for its worker and hands over what it made, once; a worker's exception comes
     // out here, where the same step failed before the loads went to workers.
     core::SettingsRead settings();
-    core::TasksRead tasks();
+    TasksLoad tasks();
     RecordsLoad records();
     std::vector<draw::Canvas> icons();
 
 private:
     Loads() = default;
     std::future<core::SettingsRead> settings_;
-    std::future<core::TasksRead> tasks_;
+    std::future<TasksLoad> tasks_;
     std::future<RecordsLoad> records_;
     std::future<std::vector<draw::Canvas>> icons_;
 };
