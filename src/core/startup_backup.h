@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 // wait_for_startup_backup has returned.
 void start_startup_backup(const fs::path& dir, std::time_t now, bool remove_stale_temps);
 
-// Waits for the backup started by start_startup_backup, if any, and returns its problems (empty
-// when none was started or everything went through). Any thread, any number of times.
+// Waits for the backup last started by start_startup_backup, if it still runs, and returns its
+// problems (empty when none was started or everything went through). Any thread, any number of
+// times.
 std::vector<std::string> wait_for_startup_backup();
 
 // Whether wait_for_startup_backup would return at once.
