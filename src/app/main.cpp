@@ -9,6 +9,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,7 +65,8 @@ bool another_instance_running(std::unique_ptr<wxSingleInstanceChecker>& checker)
 void report(const char* what) { std::fprintf(stderr, "orvanta: %s\n", what); }
 
 // Everything between the toolkit's start and its clean-up. Returns the process's exit code.
-int run() {
+// fonts: the drawing fonts' load, begun before the toolkit's start.
+int run(std::future<void>& fonts) {
     ui::send_toolkit_messages_to_stderr();
     // The network library is opened at the first request (cloud/curl_library.h). Its requests run
     // without signals, so a peer that closes mid-write must not end the process.
@@ -73,7 +75,7 @@ int run() {
     core::initialize();
     // The drawing fonts and the splash picture are part of the process's own set-up: a missing
     // one ends the start before anything shows or any data file is touched.
-    draw::load_fonts();
+    fonts.get();
     const SplashContent splash = LoadSplashContent();
 
     std::unique_ptr<wxSingleInstanceChecker> checker;
@@ -140,6 +142,8 @@ int run() {
 wxIMPLEMENT_APP_NO_MAIN(OrvantaApp);
 
 int main(int argc, char** argv) {
+    // Font files and their configuration need no toolkit: they load while the toolkit starts.
+    std::future<void> fonts = std::async(std::launch::async, [] { draw::load_fonts(); });
     wxApp::SetInstance(new OrvantaApp);
     if (!wxEntryStart(argc, argv)) {
         report("the display cannot be opened");
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     try {
-        code = run();
+        code = run(fonts);
     } catch (const std::exception& e) {
         // Start-up shows no message of its own; the reason still goes somewhere.
         std::fprintf(stderr, "orvanta: start-up failed: %s\n", e.what());
