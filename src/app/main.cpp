@@ -6,6 +6,7 @@
 // the backup copies while the loads only read, and every writer of a data file waits for it.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -142,10 +143,19 @@ int run(std::future<void>& fonts) {
 wxIMPLEMENT_APP_NO_MAIN(OrvantaApp);
 
 int main(int argc, char** argv) {
+    // GTK opens the system's OpenGL library at display open, only to choose visuals fit for GL
+    // drawing, which this program never does: with Mesa that loads its drivers and LLVM, a good
+    // part of every start. A setting the user made stays; ours goes once the toolkit has read it,
+    // so programs started from here (the task folder's file manager) get the user's environment.
+    const bool gl_off_here = std::getenv("GDK_GL") == nullptr && setenv("GDK_GL", "disable", 0) == 0;
     // Font files and their configuration need no toolkit: they load while the toolkit starts.
     std::future<void> fonts = std::async(std::launch::async, [] { draw::load_fonts(); });
     wxApp::SetInstance(new OrvantaApp);
-    if (!wxEntryStart(argc, argv)) {
+    const bool toolkit = wxEntryStart(argc, argv);
+    // After the fonts' worker: nothing else reads the environment meanwhile.
+    fonts.wait();
+    if (gl_off_here) unsetenv("GDK_GL");
+    if (!toolkit) {
         report("the display cannot be opened");
         return 1;
     }
