@@ -258,6 +258,7 @@ private:
     void load_window_icon();
     void bind_window_events();
     void refresh(bool real_tick);
+    int ticks_ = 0;  // real ticks of the refresh timer so far
     void set_timer_button_labels();
     void push_sync_if_due();
     void close_session_end();

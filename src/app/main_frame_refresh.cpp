@@ -8,9 +8,15 @@
 #include "app/refresh_rules.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
+#include "core/memory.h"
 #include "core/task_rules.h"
 
-void D0_MainFrame::OnWindowTimer(wxTimerEvent&) { refresh(true); }
+void D0_MainFrame::OnWindowTimer(wxTimerEvent&) {
+    refresh(true);
+    // What the start-up loads freed goes back to the system once the window has settled, and
+    // what later saves free whenever much of it has gathered.
+    if (ticks_++ % 60 == 0) core::release_free_memory(ticks_ == 1 ? 0 : size_t(32) << 20);
+}
 
 void D0_MainFrame::OnWindowTimer(int) { refresh(false); }
 
