@@ -165,7 +165,9 @@ std::optional<FileBytes> map_file(const fs::path& path) {
     return out;
 }
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
+namespace {
+
+void write_atomic(const fs::path& path, const std::string_view* pieces, size_t count) {
     const fs::path target = resolve_target(path);
     struct stat old {};
     const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -182,11 +184,21 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
     };
 
     if (had_old && ::fchmod(fd.fd, old.st_mode & 07777) != 0) fail(errno);
-    if (!write_all(fd.fd, bytes)) fail(errno);
+    for (size_t k = 0; k < count; ++k)
+        if (!write_all(fd.fd, pieces[k])) fail(errno);
     if (::fsync(fd.fd) != 0) fail(errno);
     if (::close(fd.release()) != 0) fail(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
     sync_folder(target.parent_path());
+}
+
+}  // namespace
+
+void write_file_atomic(const fs::path& path, std::string_view bytes) { write_atomic(path, &bytes, 1); }
+
+void write_file_atomic(const fs::path& path, const std::vector<std::string>& pieces) {
+    std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    write_atomic(path, views.data(), views.size());
 }
 
 fs::path move_aside(const fs::path& path, std::time_t now) {

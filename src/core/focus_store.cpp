@@ -175,9 +175,11 @@ Value TomatosLoad(const fs::path& dir, const std::function<void(const std::strin
     return normalise(std::move(converted));
 }
 
-void TomatosWrite(const fs::path& dir, const Value& tomatos) {
-    write_file_atomic(dir / kRecordJson, json::dump(tomatos));
-}
+void TomatosWrite(const fs::path& dir, const Value& tomatos) { write_file_atomic(TomatosFile(dir), TomatosText(tomatos)); }
+
+fs::path TomatosFile(const fs::path& dir) { return dir / kRecordJson; }
+
+std::vector<std::string> TomatosText(const Value& tomatos) { return json::dump_pieces(tomatos); }
 
 std::vector<size_t> today_positions(const Value& tomatos, double midnight) {
     std::vector<size_t> positions;

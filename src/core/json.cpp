@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <locale.h>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -478,6 +480,17 @@ void put_float(std::string& out, double d) {
         out += "null";
         return;
     }
+    // Where repr writes no exponent, the shortest round-trip digits in fixed notation are its
+    // text already, less the ".0" of a whole number (most stamps and durations are here).
+    const double mag = std::fabs(d);
+    if (mag >= 1e-4 && mag < 1e16) {
+        char buf[48];
+        auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+        const std::string_view t(buf, size_t(res.ptr - buf));
+        out.append(t);
+        if (t.find('.') == std::string_view::npos) out += ".0";
+        return;
+    }
     char sci[32];
     auto res = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
     std::string_view t(sci, size_t(res.ptr - sci));  // "-1.2345e+02": shortest round-trip digits
@@ -577,6 +590,49 @@ std::string dump(const Value& v) {
     // A record is about 150 bytes; a guess that avoids most regrowth of large lists.
     out.reserve(v.is_sequence() ? 64 + v.size() * 160 : 64);
     put_value(out, v, 0);
+    return out;
+}
+
+std::vector<std::string> dump_pieces(const Value& v) {
+    constexpr size_t kItemsPerPiece = 32768;  // about 4 MB of records
+    if (!v.is_sequence() || v.size() < 2 * kItemsPerPiece) return {dump(v)};
+    const List& items = v.items();
+    const size_t pieces = (items.size() + kItemsPerPiece - 1) / kItemsPerPiece;
+    std::vector<std::string> out(pieces);
+    std::atomic<size_t> next{0};
+    std::exception_ptr error;
+    std::mutex error_lock;
+    auto work = [&] {
+        for (;;) {
+            const size_t k = next.fetch_add(1);
+            if (k >= pieces) return;
+            const size_t from = k * kItemsPerPiece, to = std::min(items.size(), from + kItemsPerPiece);
+            try {
+                std::string& s = out[k];
+                s.reserve((to - from) * 160 + 2);
+                if (k == 0) s.push_back('[');
+                for (size_t i = from; i < to; ++i) {
+                    if (i) s += ", ";
+                    put_value(s, items[i], 1);
+                }
+                if (to == items.size()) s.push_back(']');
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(error_lock);
+                if (!error) error = std::current_exception();
+                next = pieces;
+            }
+        }
+    };
+    const unsigned threads = std::min<size_t>({8, std::max(2u, std::thread::hardware_concurrency()), pieces});
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than hoped: the ones there are write all the pieces.
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    if (error) std::rethrow_exception(error);
     return out;
 }
 
