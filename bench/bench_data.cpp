@@ -68,7 +68,8 @@ core::Value make_tasks(int count, size_t note_bytes, std::time_t today) {
             "类别" + std::to_string(i % 12),
             core::new_uuid4(),
             Value(int64_t(today) - int64_t(rng() % 86400000)),
-            status == "已完成" ? local_time_text(today - long(rng() % 864000)) : "",
+            // Finished over the last three years: a couple of tasks a day, as people do.
+            status == "已完成" ? local_time_text(today - long(rng() % (3 * 365 * 86400))) : "",
             "张三",
             resumes ? local_time_text(today + long(1 + rng() % 30) * 86400) : "",
             Value(bool(i % 2)),

@@ -278,6 +278,9 @@ private:
     void bind_window_events();
     void refresh(bool real_tick);
     int ticks_ = 0;  // real ticks of the refresh timer so far
+    // What the refresh read of the tasks, kept while they stand (main_frame_refresh.cpp).
+    struct RefreshCaches;
+    std::shared_ptr<RefreshCaches> refresh_caches_;
     void set_timer_button_labels();
     void push_sync_if_due();
     void close_session_end();

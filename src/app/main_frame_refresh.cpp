@@ -9,7 +9,15 @@
 #include "app/ui_text.h"
 #include "core/constants.h"
 #include "core/memory.h"
+#include "core/rows_watch.h"
 #include "core/task_rules.h"
+
+struct D0_MainFrame::RefreshCaches {
+    // The newest change stamp of the tasks, read again only when a task row changed.
+    core::RowsWatch tasks_seen;
+    core::Value newest_change;
+    refresh::ResumeTimes resume_times;
+};
 
 void D0_MainFrame::OnWindowTimer(wxTimerEvent&) {
     refresh(true);
@@ -31,9 +39,13 @@ void D0_MainFrame::refresh(bool real_tick) {
     }
     if (steps.collect_sync) CloudCheckInBoxTasks();
     set_timer_button_labels();
-    if (keep_sync && refresh::sync_due(int_now, core::GetLastModifiedTime(tasks), last_time_sync_2_cloud))
-        CloudGoSync();
-    if (steps.release_on_hold && refresh::release_on_hold(tasks, int_now)) SortRefresh();
+    if (!refresh_caches_) refresh_caches_ = std::make_shared<RefreshCaches>();
+    RefreshCaches& cache = *refresh_caches_;
+    if (keep_sync) {
+        if (!cache.tasks_seen.same(tasks)) cache.newest_change = core::GetLastModifiedTime(tasks);
+        if (refresh::sync_due(int_now, cache.newest_change, last_time_sync_2_cloud)) CloudGoSync();
+    }
+    if (steps.release_on_hold && refresh::release_on_hold(tasks, int_now, &cache.resume_times)) SortRefresh();
 }
 
 void D0_MainFrame::set_timer_button_labels() {
