@@ -68,7 +68,8 @@ core::Value make_tasks(int count, size_t note_bytes, std::time_t today) {
             "类别" + std::to_string(i % 12),
             core::new_uuid4(),
             Value(int64_t(today) - int64_t(rng() % 86400000)),
-            status == "已完成" ? local_time_text(today - long(rng() % 864000)) : "",
+            // Finished over the last three years: a couple of tasks a day, as people do.
+            status == "已完成" ? local_time_text(today - long(rng() % (3 * 365 * 86400))) : "",
             "张三",
             resumes ? local_time_text(today + long(1 + rng() % 30) * 86400) : "",
             Value(bool(i % 2)),
@@ -85,16 +86,18 @@ core::Value make_records(int count, double spacing, std::time_t end, const core:
     records.items().reserve(size_t(count));
     // The newest record ends a minute before `end`; starts carry fractions of a second.
     double t = double(end) - 60 - 1500.25 - spacing * (count - 1) + 0.123456;
+    // Most periods were spent on a typed item, one in five on a task (its name and identity);
+    // one in twenty has a note. About 120 bytes a record in the file, as a long history has.
+    const char* typed[] = {"学习", "写作", "阅读", "整理邮件", "开会", "专注事项", "复盘", "练琴"};
     for (int i = 0; i < count; ++i) {
-        // Two in three periods were spent on a task (its name and identity), the rest on a typed item.
         Value item;
-        if (pool && i % 3) {
+        if (pool && i % 5 == 0) {
             const Value& task = tasks->items()[(size_t(i) * 7919) % pool];
             item = Value::list({core::slot(task, core::C_TASK_NAME), core::slot(task, core::C_UUID)});
         } else {
-            item = Value::list({"专注事项 " + std::to_string(i % 50), Value()});
+            item = Value::list({typed[i % 8], Value()});
         }
-        Value note = (i % 4) ? Value(0) : Value("完成了第一部分，\"下一步\"写测试");
+        Value note = (i % 20) ? Value(0) : Value("完成了第一部分，\"下一步\"写测试");
         records.push_back(Value::list({t, t + 1500.25, 1500, Value::list({item}), 1500, note, t}));
         t += spacing;
     }

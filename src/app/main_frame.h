@@ -47,6 +47,9 @@ class wxStaticText;
 class wxTextCtrl;
 
 class CustomTaskBarIcon;
+namespace core {
+class BackgroundSaver;
+}
 class D5_TomatoEditDialog;
 class TaskListCtrl;
 namespace tasklist {
@@ -134,7 +137,18 @@ public:
     void ReloadUserData();
     void WriteUserData();  // throws core::SaveError
     void TomatosLoad();
-    void TomatosWrite();   // throws core::SaveError; sets or clears tomatos_unsaved
+    void TomatosWrite();   // throws core::SaveError; sets or clears tomatos_unsaved; waits for record.json
+                           // writes in the background first
+    // ---- record.json written in the background (src/app/main_frame_saves.cpp)
+    // The records are encoded now (they must not change meanwhile: this thread waits), the file
+    // is written on a thread of its own; a failure calls failed(message) on this thread later.
+    // Writes keep their order with each other and with TomatosWrite.
+    void TomatosWriteInBackground(std::function<void(const std::string&)> failed);
+    // Waits for the background writes and reports their failures now (the close paths).
+    void FinishRecordSaves();
+    // From this many stored records on, a focus record's save writes in the background; a
+    // shorter history is written at once, its failure told inside the close of the period.
+    inline static size_t background_saves_from = 50000;
     core::Value GetTodayFocusedTomatos() const;
     core::Value GetTodayFocusedTomatos(double at) const;  // one clock reading shared by a caller
 
@@ -270,6 +284,12 @@ private:
     };
     mutable TodayPositions today_positions_;
     uint64_t tomatos_version_ = 0;
+    // The failures the background writes of record.json left to tell, and the writer, which
+    // goes first when the window goes: it finishes every write asked for.
+    struct RecordSaves;
+    std::shared_ptr<RecordSaves> record_saves_;
+    std::shared_ptr<core::BackgroundSaver> record_saver_;
+    void wait_for_record_saves();
 
     // The first time bar, drawn just before the window is shown: Show's own size events keep it
     // while it is under a second old and as wide as the window, instead of drawing it twice more.
@@ -299,6 +319,10 @@ private:
     void load_window_icon();
     void bind_window_events();
     void refresh(bool real_tick);
+    int ticks_ = 0;  // real ticks of the refresh timer so far
+    // What the refresh read of the tasks, kept while they stand (main_frame_refresh.cpp).
+    struct RefreshCaches;
+    std::shared_ptr<RefreshCaches> refresh_caches_;
     void set_timer_button_labels();
     void push_sync_if_due();
     void close_session_end();

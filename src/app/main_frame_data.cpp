@@ -78,6 +78,7 @@ void D0_MainFrame::TomatosLoad() {
 }
 
 void D0_MainFrame::TomatosWrite() {
+    wait_for_record_saves();  // the file must end as this write leaves it
     ++tomatos_version_;  // callers change the records first, then write them
     // Only a write that went through clears the mark; both closes retry while it is set.
     try {

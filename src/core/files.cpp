@@ -190,13 +190,21 @@ std::optional<FileBytes> map_file(const fs::path& path) {
     return out;
 }
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
+namespace {
+
+void write_atomic(const fs::path& path, const std::string_view* pieces, size_t count) {
     const fs::path target = resolve_target(path);
     struct stat old {};
     const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     replace_through_temp(path, target, had_old ? std::optional<mode_t>(old.st_mode & 07777) : std::nullopt,
-                         [&](int fd) { return write_all(fd, bytes) ? std::string() : reason(path, errno); });
+                         [&](int fd) {
+                             for (size_t k = 0; k < count; ++k)
+                                 if (!write_all(fd, pieces[k])) return reason(path, errno);
+                             return std::string();
+                         });
 }
+
+}  // namespace
 
 void copy_file_atomic(const fs::path& src, const fs::path& dest) {
     // O_NONBLOCK keeps a FIFO in the source's place from hanging the start.
@@ -230,6 +238,13 @@ std::optional<std::string> temp_file_target(std::string_view name) {
     for (char c : name.substr(at + marker.size()))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
     return std::string(name.substr(1, at - 1));
+}
+
+void write_file_atomic(const fs::path& path, std::string_view bytes) { write_atomic(path, &bytes, 1); }
+
+void write_file_atomic(const fs::path& path, const std::vector<std::string>& pieces) {
+    std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    write_atomic(path, views.data(), views.size());
 }
 
 fs::path move_aside(const fs::path& path, std::time_t now) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -57,6 +58,8 @@ std::optional<FileBytes> map_file(const fs::path& path);
 // existing file's mode bits) and fsyncs the folder. On any failure the old file stays as it was,
 // the temporary file is removed and SaveError is thrown.
 void write_file_atomic(const fs::path& path, std::string_view bytes);
+// The same for content given in pieces, written one after the other.
+void write_file_atomic(const fs::path& path, const std::vector<std::string>& pieces);
 
 // Copies src's bytes and permission bits (not its time stamps) to dest the same way: through a
 // temporary file beside dest that is renamed over it once complete. A copy that fails part-way is

@@ -255,8 +255,12 @@ Value TomatosLoad(const fs::path& dir, const std::function<void(const std::strin
 
 void TomatosWrite(const fs::path& dir, const Value& tomatos) {
     wait_for_startup_backup();
-    write_file_atomic(dir / kRecordJson, json::dump(tomatos));
+    write_file_atomic(TomatosFile(dir), TomatosText(tomatos));
 }
+
+fs::path TomatosFile(const fs::path& dir) { return dir / kRecordJson; }
+
+std::vector<std::string> TomatosText(const Value& tomatos) { return json::dump_pieces(tomatos); }
 
 std::vector<size_t> today_positions(const Value& tomatos, double midnight) {
     std::vector<size_t> positions;

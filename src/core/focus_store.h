@@ -58,6 +58,9 @@ Value FinishRecords(const std::filesystem::path& dir, RecordsRead read,
 // Writes the whole list to dir/record.json atomically; throws SaveError (the old file stays).
 // Waits for the start-up backup first.
 void TomatosWrite(const std::filesystem::path& dir, const Value& tomatos);
+// record.json in dir, and its content for tomatos in pieces (for a write on another thread).
+std::filesystem::path TomatosFile(const std::filesystem::path& dir);
+std::vector<std::string> TomatosText(const Value& tomatos);
 
 // The stored records (the same values) that started after the local midnight of now and have a
 // duration other than 0, plus a snapshot of curr_tomato while a period runs.

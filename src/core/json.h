@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/value.h"
 
@@ -36,6 +37,9 @@ Value parse_array(std::string_view text, const Limits& limits = {}, size_t piece
 // Non-finite floats are written as null (no strict reader takes NaN or Infinity back). Throws
 // std::invalid_argument for a value nested more than 1000 deep, which includes a circular one.
 std::string dump(const Value& v);
+// dump(v) in pieces whose concatenation is dump(v): a long list's elements are written on
+// several threads. The caller's thread waits, so nothing may change v meanwhile, as for dump.
+std::vector<std::string> dump_pieces(const Value& v);
 // One float in the JSON/repr form: 1500.0, 0.0001, 1e+16, 1.5e-05; null when not finite.
 std::string format_float(double d);
 
