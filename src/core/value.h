@@ -181,7 +181,9 @@ public:
     // Every creation and every access to its items that could change them (the non-const
     // items(), operator[], push_back and as_dict()) draws a number never drawn before on any
     // thread, so a node seen again with the same identity and stamp holds what it held then.
-    // Caches of derived data use it to skip what did not change. 0 for the other kinds.
+    // Caches of derived data use it to skip what did not change; a change made later through a
+    // reference to the items taken before the stamp was read goes unseen, so a writer takes
+    // items() anew for each change, as every writer here does. 0 for the other kinds.
     uint32_t change_stamp() const { return tag_ >= Tag::List ? p_->stamp : 0; }
     // True when this is the only reference to its node, so the node occurs nowhere else.
     bool is_unique() const { return tag_ >= Tag::Big && p_->rc.load(std::memory_order_relaxed) == 1; }
