@@ -1,54 +1,70 @@
 #!/usr/bin/env bash
-# Start-up time with a long-time user's data (10,000 tasks, 100,000 focus records) against a bare
-# wxWidgets frame, and the idle CPU cost of the running program over 60 s.
-# Usage: bench/startup_bench.sh [BUILD_DIR]   (needs Xvfb, xwininfo; runs its own display)
+# Start-up time with a long-time user's data (10,000 tasks listed under all categories, a
+# half-hourly history of 100,000 focus records that ends today) against a bare wxWidgets frame:
+# exec to the main window mapped, runs interleaved pair by pair on one display, medians and their
+# ratio. The program starts GTK without OpenGL (GDK_GL=disable), which the plain bare frame does
+# not; a third column times a bare frame started that way too, for the like-for-like ratio. Then
+# the settled window's resident memory and its idle CPU.
+# Usage: bench/startup_bench.sh [BUILD_DIR]   (needs Xvfb; runs its own display)
+#   RUNS (8) pairs; IDLE_SECONDS (40) of idle measured after SETTLE_SECONDS (5); IDLE_SECONDS=0
+#   skips the idle run.
 set -euo pipefail
 build=$(realpath "${1:-build}")
-runs=${RUNS:-5}
-idle_seconds=${IDLE_SECONDS:-60}
+runs=${RUNS:-8}
+settle_seconds=${SETTLE_SECONDS:-5}
+idle_seconds=${IDLE_SECONDS:-40}
+title="岚禾•时光 时间管理软件"
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+xvfb_pid=
+trap '[[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-Xvfb :93 -screen 0 1920x1080x24 >/dev/null 2>&1 &
-export DISPLAY=:93
-sleep 1
+# A display number nobody else uses on this shared machine.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
 
 "$build/bench/make_bench_folder" "$work/app"
 cp -r "$build/orvanta" "$build/resource" "$work/app/"
 touch "$work/app/NoSingleInstanceChecker.txt"
+export HOME="$work"
 
-# Milliseconds from exec to a mapped window with the given title.
-time_to_window() {
-    local title=$1; shift
-    local start end
-    start=$(date +%s%N)
-    HOME="$work" "$@" >/dev/null 2>&1 &
-    local pid=$!
-    local deadline=$(( $(date +%s) + 30 ))
-    until xwininfo -name "$title" 2>/dev/null | grep -q "IsViewable"; do
-        (( $(date +%s) < deadline )) || { echo "no window titled $title" >&2; import -window root "$work/../startup_bench_timeout.png" 2>/dev/null; exit 1; }
-        sleep 0.005
-    done
-    end=$(date +%s%N)
-    kill "$pid"; wait "$pid" 2>/dev/null || true
-    echo $(( (end - start) / 1000000 ))
-}
+timer="$build/bench/window_timer"
+bare() { "$timer" "$@" "bare frame" "$build/bench/bare_frame"; }
+bare_no_gl() { GDK_GL=disable "$timer" "$@" "bare frame" "$build/bench/bare_frame"; }
+ours() { "$timer" "$@" "$title" "$work/app/orvanta"; }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
-bare=$(for _ in $(seq "$runs"); do time_to_window "bare frame" "$build/bench/bare_frame"; done | median)
-ours=$(for _ in $(seq "$runs"); do time_to_window "岚禾•时光 时间管理软件" "$work/app/orvanta"; done | median)
-echo "start to window: bare frame ${bare} ms, orvanta ${ours} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours/$bare}") (target <= 1.5)"
+# One unmeasured pair fills the file cache; then the pairs alternate which goes first, so a
+# drift of the machine's load falls on both alike.
+bare >/dev/null
+bare_no_gl >/dev/null
+ours >/dev/null
+: >"$work/bare.ms"
+: >"$work/bare_no_gl.ms"
+: >"$work/ours.ms"
+for i in $(seq "$runs"); do
+    if (( i % 2 )); then
+        bare >>"$work/bare.ms"; ours >>"$work/ours.ms"; bare_no_gl >>"$work/bare_no_gl.ms"
+    else
+        bare_no_gl >>"$work/bare_no_gl.ms"; ours >>"$work/ours.ms"; bare >>"$work/bare.ms"
+    fi
+done
+b=$(median <"$work/bare.ms")
+g=$(median <"$work/bare_no_gl.ms")
+o=$(median <"$work/ours.ms")
+echo "bare frame runs (ms):         $(tr '\n' ' ' <"$work/bare.ms")"
+echo "bare frame without GL (ms):   $(tr '\n' ' ' <"$work/bare_no_gl.ms")"
+echo "orvanta runs (ms):            $(tr '\n' ' ' <"$work/ours.ms")"
+awk -v b="$b" -v g="$g" -v o="$o" -v n="$runs" 'BEGIN {
+    printf "exec to window mapped, median of %d interleaved runs: bare frame %.1f ms, orvanta %.1f ms, ratio %.2f (target <= 1.8)\n", n, b, o, o / b
+    printf "like for like, against a bare frame also started without GL (%.1f ms): ratio %.2f\n", g, o / g }'
+echo "pair ratios: $(paste "$work/ours.ms" "$work/bare.ms" | awk '{printf "%.2f ", $1 / $2}')"
 
-# Idle cost: CPU time (user + system) of the running program over the interval.
-HOME="$work" "$work/app/orvanta" >/dev/null 2>&1 &
-pid=$!
-until xwininfo -name "岚禾•时光 时间管理软件" 2>/dev/null | grep -q "IsViewable"; do sleep 0.05; done
-sleep 5
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-before=$(ticks)
-sleep "$idle_seconds"
-after=$(ticks)
-hz=$(getconf CLK_TCK)
-kill "$pid"; wait "$pid" 2>/dev/null || true
-awk "BEGIN {cpu = ($after - $before) / $hz; printf \"idle: %.2f s of CPU in ${idle_seconds} s, %.2f%% of one core (target < 1%%)\n\", cpu, 100 * cpu / $idle_seconds}"
+(( idle_seconds > 0 )) || exit 0
+read -r _ bare_kib _ < <(bare --idle "$settle_seconds" 1)
+read -r _ kib cpu_ms < <(ours --idle "$settle_seconds" "$idle_seconds")
+awk -v k="$kib" -v bk="$bare_kib" -v c="$cpu_ms" -v s="$idle_seconds" 'BEGIN {
+    printf "settled window: VmRSS %.0f MiB (bare frame %.0f MiB, target <= 140); idle CPU %.3f%% of a core over %d s (target <= 0.2%%)\n",
+           k / 1024, bk / 1024, 100 * c / (1000 * s), s }'

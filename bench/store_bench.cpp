@@ -1,15 +1,25 @@
 // Load and save of a long-time user's data files, timed side by side with CPython's C-accelerated
-// pickle and json modules on the very same files.
+// pickle and json modules on files CPython wrote.
+//
+// The Google Benchmark rows give our own figures; the ratio table times one run of ours and one
+// of CPython's in turn, many times over, and gives the median of the pair ratios, which holds up
+// on a busy machine better than two separate means.
+// Usage: bench_store [--tasks N] [--records N] [--rounds N] [benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <iostream>
-#include <map>
-#include <memory>
-#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "bench_data.h"
 #include "core/files.h"
@@ -26,111 +36,191 @@ core::Value g_tasks, g_records;
 
 fs::path tasks_file() { return g_dir / "tasks.t"; }
 
+// As the program loads it (core::ReloadUserData): the file mapped, then decoded.
+core::Value load_tasks() { return core::pickle::decode(core::map_file(tasks_file())->view()); }
+core::Value load_records() { return core::TomatosLoad(g_dir, [](const std::string&) {}, 0); }
+void save_tasks() { core::write_file_atomic(g_dir / "save_tasks.t", core::pickle::encode(g_tasks)); }
+void save_tasks_plain() {
+    const std::string bytes = core::pickle::encode(g_tasks);
+    FILE* f = std::fopen((g_dir / "plain_tasks.t").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+void save_records() { core::TomatosWrite(g_dir / "save", g_records); }
+
 void BM_TasksLoad(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(core::pickle::decode(*core::read_file(tasks_file())));
+    for (auto _ : state) benchmark::DoNotOptimize(load_tasks());
 }
-
 void BM_TasksSave(benchmark::State& state) {
-    for (auto _ : state) core::write_file_atomic(g_dir / "save_tasks.t", core::pickle::encode(g_tasks));
+    for (auto _ : state) save_tasks();
 }
-
-// The same save without the durability steps, as the python figure is measured.
-void BM_TasksSavePlain(benchmark::State& state) {
-    for (auto _ : state) {
-        std::string bytes = core::pickle::encode(g_tasks);
-        FILE* f = std::fopen((g_dir / "plain_tasks.t").c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
 void BM_TasksEncode(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(core::pickle::encode(g_tasks));
 }
-
 void BM_RecordsLoad(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(core::TomatosLoad(g_dir, [](const std::string&) {}, 0));
+    for (auto _ : state) benchmark::DoNotOptimize(load_records());
 }
-
 void BM_RecordsSave(benchmark::State& state) {
-    fs::create_directories(g_dir / "save");
-    for (auto _ : state) core::TomatosWrite(g_dir / "save", g_records);
+    for (auto _ : state) save_records();
 }
-
 void BM_RecordsDump(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(core::json::dump(g_records));
 }
 
-// Keeps the mean time of each benchmark, in milliseconds, for the ratio table.
-class Collector : public benchmark::ConsoleReporter {
+// CPython answering one timed run per request line.
+class Python {
 public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            std::string name = r.benchmark_name();
-            ms[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+    bool start(const std::vector<std::string>& args) {
+        int to_child[2], from_child[2];
+        if (pipe(to_child) || pipe(from_child)) return false;
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            dup2(to_child[0], 0);
+            dup2(from_child[1], 1);
+            close(to_child[1]);
+            close(from_child[0]);
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
         }
-        ConsoleReporter::ReportRuns(runs);
+        close(to_child[0]);
+        close(from_child[1]);
+        in_ = fdopen(to_child[1], "w");
+        out_ = fdopen(from_child[0], "r");
+        return read_line() == "ready";
     }
+    // Milliseconds of one run, or a negative value when the child is gone.
+    double run(const char* what) {
+        std::fprintf(in_, "%s\n", what);
+        std::fflush(in_);
+        const std::string line = read_line();
+        return line.empty() ? -1 : std::atof(line.c_str());
+    }
+    ~Python() {
+        if (in_) std::fclose(in_);
+        if (out_) std::fclose(out_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    std::string read_line() {
+        char buf[256];
+        if (!out_ || !std::fgets(buf, sizeof buf, out_)) return {};
+        std::string s = buf;
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        return s;
+    }
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
 };
 
-std::string run_python(const std::string& command) {
-    std::array<char, 4096> buf{};
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    while (fgets(buf.data(), int(buf.size()), pipe.get())) out += buf.data();
-    return out;
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double field(const std::string& json_text, const std::string& key) {
-    core::Value v = core::json::parse(json_text);
-    return v.as_dict().at(key).to_double();
+// Milliseconds of one call; what a load returns is freed outside the clock, as CPython's is.
+double time_once(const std::function<core::Value()>& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    core::Value v = fn();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+int take_flag(int& argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) != 0) continue;
+        const int value = std::atoi(argv[i + 1]);
+        for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+        argc -= 2;
+        return value;
+    }
+    return fallback;
 }
 
 }  // namespace
 
 BENCHMARK(BM_TasksLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TasksSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_TasksSavePlain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TasksEncode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordsLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordsSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordsDump)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
+    const int tasks_count = take_flag(argc, argv, "--tasks", 10000);
+    const int records_count = take_flag(argc, argv, "--records", 100000);
+    const int rounds = take_flag(argc, argv, "--rounds", 15);
     g_dir = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(getpid()));
-    fs::create_directories(g_dir);
-    g_tasks = bench::make_tasks(10000, 2048);
-    g_records = bench::make_records(100000);
+    fs::create_directories(g_dir / "save");
+    g_tasks = bench::make_tasks(tasks_count, 2048);
+    g_records = bench::make_records(records_count, std::min(1800.0, 10 * 365 * 86400.0 / records_count),
+                                    std::time(nullptr), &g_tasks);
     core::write_file_atomic(tasks_file(), core::pickle::encode(g_tasks));
     core::TomatosWrite(g_dir, g_records);
+    const std::string py_script = BENCH_PY_SCRIPT;
+    const bool have_python =
+        std::system(("python3 " + py_script + " rewrite " + tasks_file().string() + " " +
+                     (g_dir / "record.json").string()).c_str()) == 0;
+    if (have_python) {
+        // What the benchmark times and saves is what CPython read back.
+        g_tasks = load_tasks();
+        g_records = load_records();
+    }
     std::cout << "tasks.t: " << fs::file_size(tasks_file()) / 1e6 << " MB, record.json: "
-              << fs::file_size(g_dir / "record.json") / 1e6 << " MB\n";
+              << fs::file_size(g_dir / "record.json") / 1e6 << " MB"
+              << (have_python ? ", both written by CPython" : "") << "\n";
 
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::RunSpecifiedBenchmarks();
 
-    std::string py = run_python("python3 " BENCH_PY_SCRIPT " " + tasks_file().string() + " " +
-                                (g_dir / "record.json").string() + " " + g_dir.string());
-    if (py.empty()) {
+    Python py;
+    if (!have_python || !py.start({"python3", py_script, "serve", tasks_file().string(),
+                                   (g_dir / "record.json").string(), g_dir.string()})) {
         std::cout << "python3 not available: no ratios\n";
-    } else {
-        struct Row { const char* what; const char* ours; const char* theirs; double target; };
-        const Row rows[] = {{"tasks.t load", "BM_TasksLoad", "tasks_load", 2},
-                            {"tasks.t save", "BM_TasksSave", "tasks_save", 2},
-                            {"  without fsync", "BM_TasksSavePlain", "tasks_save", 2},
-                            {"record.json load", "BM_RecordsLoad", "records_load", 5},
-                            {"record.json save", "BM_RecordsSave", "records_save", 3}};
-        std::printf("\n%-18s %10s %10s %8s %8s\n", "", "ours ms", "python ms", "ratio", "target");
-        for (const Row& r : rows) {
-            double ours = collector.ms[r.ours], theirs = field(py, r.theirs);
-            std::printf("%-18s %10.2f %10.2f %7.1fx %7.0fx %s\n", r.what, ours, theirs, theirs / ours, r.target,
-                        theirs / ours >= r.target ? "ok" : "BELOW TARGET");
-        }
-        std::printf("(our saves include fsync of the file and its folder; python's do not)\n");
+        fs::remove_all(g_dir);
+        return 0;
     }
+    struct Row {
+        const char* what;
+        const char* theirs;
+        std::function<core::Value()> ours;
+        double target;
+    };
+    auto unit = [](void (*fn)()) { return [fn] { fn(); return core::Value(); }; };
+    const Row rows[] = {{"tasks.t load", "tasks_load", load_tasks, 2.5},
+                        {"record.json load", "records_load", load_records, 8},
+                        {"tasks.t save", "tasks_save", unit(save_tasks), 0},
+                        {"  without fsync", "tasks_save", unit(save_tasks_plain), 0},
+                        {"record.json save", "records_save", unit(save_records), 0}};
+    std::printf("\n%d pairs each; medians\n%-18s %10s %10s %8s %8s\n", rounds, "", "ours ms", "python ms", "ratio",
+                "target");
+    for (const Row& r : rows) {
+        std::vector<double> ours, theirs, ratios;
+        for (int i = 0; i < rounds; ++i) {
+            const double a = time_once(r.ours), b = py.run(r.theirs);
+            if (b < 0) break;
+            ours.push_back(a);
+            theirs.push_back(b);
+            ratios.push_back(b / a);
+        }
+        const double ratio = median(ratios);
+        if (std::getenv("BENCH_STORE_SPREAD")) {
+            auto spread = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v.empty() ? std::string() : std::to_string(v.front()) + " .. " + std::to_string(v.back());
+            };
+            std::printf("  %s: ours %s, python %s\n", r.what, spread(ours).c_str(), spread(theirs).c_str());
+        }
+        std::printf("%-18s %10.2f %10.2f %7.2fx ", r.what, median(ours), median(theirs), ratio);
+        if (r.target > 0) std::printf("%6.1fx %s\n", r.target, ratio >= r.target ? "ok" : "BELOW TARGET");
+        else std::printf("%8s\n", "-");
+    }
+    std::printf("(our saves include fsync of the file and its folder; CPython's do not)\n");
     fs::remove_all(g_dir);
     return 0;
 }

@@ -1,4 +1,12 @@
-"""Times CPython's C-accelerated pickle and json on the benchmark's files, for side-by-side ratios."""
+"""CPython 3.11's C-accelerated pickle and json on the benchmark's files, for side-by-side ratios.
+
+  store_bench.py rewrite TASKS RECORDS   loads both files and writes them again, so that the files
+                                         timed are the ones CPython wrote
+  store_bench.py serve TASKS RECORDS SCRATCH
+                                         answers each line read ("tasks_load", "records_load",
+                                         "tasks_save", "records_save") with the milliseconds one
+                                         run took, so the caller can time both sides pair by pair
+"""
 import json
 import os
 import pickle
@@ -6,28 +14,28 @@ import sys
 import time
 
 
-def best(fn, runs=7):
-    times = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t0)
-    return min(times) * 1000.0
+def load_tasks(path):
+    with open(path, "rb") as f:
+        return pickle.load(f)
 
 
-def main():
-    tasks_path, records_path, scratch = sys.argv[1:4]
+def load_records(path):
+    with open(path, "r") as f:
+        return json.load(f)
 
-    def load_tasks():
-        with open(tasks_path, "rb") as f:
-            return pickle.load(f)
 
-    def load_records():
-        with open(records_path, "r") as f:
-            return json.load(f)
+def rewrite(tasks_path, records_path):
+    tasks = load_tasks(tasks_path)
+    records = load_records(records_path)
+    with open(tasks_path, "wb") as f:
+        pickle.dump(tasks, f, protocol=5)
+    with open(records_path, "w") as f:
+        json.dump(records, f)
 
-    tasks = load_tasks()
-    records = load_records()
+
+def serve(tasks_path, records_path, scratch):
+    tasks = load_tasks(tasks_path)
+    records = load_records(records_path)
 
     def save_tasks():
         with open(os.path.join(scratch, "py_tasks.t"), "wb") as f:
@@ -37,10 +45,33 @@ def main():
         with open(os.path.join(scratch, "py_record.json"), "w") as f:
             json.dump(records, f)
 
-    print(json.dumps({
-        "tasks_load": best(load_tasks), "tasks_save": best(save_tasks),
-        "records_load": best(load_records, 5), "records_save": best(save_records, 5),
-    }))
+    runs = {
+        "tasks_load": lambda: load_tasks(tasks_path),
+        "records_load": lambda: load_records(records_path),
+        "tasks_save": save_tasks,
+        "records_save": save_records,
+    }
+    print("ready", flush=True)
+    for line in sys.stdin:
+        fn = runs.get(line.strip())
+        if fn is None:
+            print("unknown", flush=True)
+            continue
+        t0 = time.perf_counter()
+        result = fn()
+        elapsed = time.perf_counter() - t0
+        del result  # freeing the loaded value is not part of the load
+        print("%.4f" % (elapsed * 1000.0), flush=True)
+
+
+def main():
+    mode = sys.argv[1]
+    if mode == "rewrite":
+        rewrite(*sys.argv[2:4])
+    elif mode == "serve":
+        serve(*sys.argv[2:5])
+    else:
+        sys.exit("unknown mode " + mode)
 
 
 main()

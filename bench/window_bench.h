@@ -61,6 +61,7 @@ public:
             std::string name = r.benchmark_name();
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             if (r.run_type == Run::RT_Aggregate) name = name.substr(0, name.rfind('_'));
+            if (const size_t rep = name.find("/repeats:"); rep != std::string::npos) name.erase(rep);
             ms[name] = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);

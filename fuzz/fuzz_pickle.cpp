@@ -1,5 +1,6 @@
-// libFuzzer target for the pickle reader: any bytes either load or raise DecodeError, and what
-// loads survives a write and a second read unchanged.
+// libFuzzer target for the pickle reader: any bytes either load or raise DecodeError, the same
+// way when a list of rows is built in pieces, and what loads survives a write and a second read
+// unchanged.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +47,29 @@ bool same(const Value& a, const Value& b, std::set<std::pair<const void*, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
+    // A list of rows built on several threads, as a large file is: the same value, or the same
+    // refusal, as read opcode by opcode.
+    core::pickle::Limits one_by_one, in_pieces;
+    one_by_one.parallel_from = SIZE_MAX;
+    in_pieces.parallel_from = 0;
+    in_pieces.rows_per_piece = 1;
     Value v;
+    bool read = true;
     try {
-        v = core::pickle::decode(input);
+        v = core::pickle::decode(input, one_by_one);
     } catch (const core::pickle::DecodeError&) {
-        return 0;
+        read = false;
     }
+    try {
+        Value pieces = core::pickle::decode(input, in_pieces);
+        std::set<std::pair<const void*, const void*>> seen;
+        if (!read) fail("pieces took bytes the decoder refused");
+        if (!same(v, pieces, seen) || core::pickle::encode(pieces) != core::pickle::encode(v))
+            fail("pieces gave another value");
+    } catch (const core::pickle::DecodeError&) {
+        if (read) fail("pieces refused bytes the decoder took");
+    }
+    if (!read) return 0;
     std::string written = core::pickle::encode(v);
     Value again;
     try {

@@ -1,4 +1,5 @@
-// Any record.json: loading never crashes, and what it keeps survives a write and a load.
+// Any record.json: loading never crashes, parsing it in pieces gives what parsing it whole
+// gives, and what it keeps survives a write and a load.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,11 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
     core::Value any;
+    bool parsed = true;
     try {
         any = core::json::parse(text);
     } catch (const core::json::ParseError&) {
-        return 0;
+        parsed = false;
     }
+    // Cut into pieces of a few bytes, the text gives the same value or the same refusal.
+    try {
+        core::Value pieces = core::json::parse_array(text, {}, 16);
+        if (!parsed) mismatch("pieces took a text parse refused", std::string(text), core::json::dump(pieces));
+        if (!has_non_finite(any) && pieces != any) mismatch("pieces differ", core::json::dump(any), core::json::dump(pieces));
+    } catch (const core::json::ParseError&) {
+        if (parsed) mismatch("pieces refused a text parse took", std::string(text), core::json::dump(any));
+    }
+    if (!parsed) return 0;
     std::string written = core::json::dump(any);
     core::Value again = core::json::parse(written);
     if (!has_non_finite(any) && again != any) mismatch("parse(dump(v)) != v", written, core::json::dump(again));

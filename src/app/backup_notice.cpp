@@ -1,6 +1,7 @@
 #include "app/backup_notice.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include <wx/timer.h>
@@ -17,18 +18,28 @@ namespace {
 // second after the loop started serves instead.
 constexpr int kFallbackMs = 1000;
 
+// While the backup still runs, the box looks again this often.
+constexpr int kRetryMs = 50;
+
 struct Pending {
-    std::string text;
+    std::function<bool()> ready;
+    std::function<std::vector<std::string>()> take;
     bool told = false;
     wxTimer timer;
 };
 
 void tell_once(wxWindow* frame, const std::shared_ptr<Pending>& p) {
     if (p->told) return;
+    if (!p->ready()) {
+        p->timer.StartOnce(kRetryMs);
+        return;
+    }
     p->told = true;
     p->timer.Stop();
+    const std::vector<std::string> problems = p->take();
+    if (problems.empty()) return;
     // Out of the activation handler before a modal loop runs.
-    frame->CallAfter([frame, text = p->text] {
+    frame->CallAfter([frame, text = backup_notice_text(problems)] {
         try {
             ui::message_box(frame, text, "备份失败", wxOK | wxICON_WARNING);
         } catch (const std::exception& e) {
@@ -48,9 +59,15 @@ std::string backup_notice_text(const std::vector<std::string>& problems) {
 
 void tell_backup_problems(wxWindow* frame, const std::vector<std::string>& problems) {
     if (problems.empty()) return;
+    tell_backup_problems(frame, [] { return true; }, [problems] { return problems; });
+}
+
+void tell_backup_problems(wxWindow* frame, std::function<bool()> ready,
+                          std::function<std::vector<std::string>()> take) {
     // The handlers below own the state; they go with the window, and with them the timer.
     auto p = std::make_shared<Pending>();
-    p->text = backup_notice_text(problems);
+    p->ready = std::move(ready);
+    p->take = std::move(take);
     const wxWindowID id = wxWindow::NewControlId();
     p->timer.SetOwner(frame, id);
     frame->Bind(wxEVT_ACTIVATE, [frame, p](wxActivateEvent& e) {

@@ -1,16 +1,21 @@
-// Program entry. Start-up runs in a fixed order that later steps rely on: the splash before the
-// single-instance check (a second start shows it briefly), the taskbar object before the main
-// window (its constructor already sets the overlay), the backup before any data file is loaded.
+// Program entry. Start-up runs in an order that later steps rely on: a second start still shows
+// the splash and then ends, having read and written nothing; the taskbar object comes before the
+// main window (its constructor already sets the overlay); the backup copies the data files as the
+// previous run left them. For speed the single-instance answer is taken before the splash and
+// acted on after it, so that the backup and the loads can start beside the splash on workers:
+// the backup copies while the loads only read, and every writer of a data file waits for it.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <curl/curl.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -22,11 +27,13 @@
 #include "app/backup_notice.h"
 #include "app/main_frame.h"
 #include "app/splash.h"
+#include "app/startup_loads.h"
 #include "app/toolkit_messages.h"
 #include "app/ui_text.h"
-#include "core/backup.h"
+#include "cloud/curl_library.h"
 #include "core/constants.h"
 #include "core/data_folder.h"
+#include "core/startup_backup.h"
 #include "core/helpers.h"
 #include "draw/font.h"
 #include "platform/session_end.h"
@@ -59,38 +66,60 @@ bool another_instance_running(std::unique_ptr<wxSingleInstanceChecker>& checker)
 void report(const char* what) { std::fprintf(stderr, "orvanta: %s\n", what); }
 
 // Everything between the toolkit's start and its clean-up. Returns the process's exit code.
-int run() {
+// fonts: the drawing fonts' load, begun before the toolkit's start.
+int run(std::future<void>& fonts) {
     ui::send_toolkit_messages_to_stderr();
-    // Before any thread exists: the sync workers and the update check share its state. Their
-    // requests run without signals, so a peer that closes mid-write must not end the process.
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) report("the network library could not start");
+    // The network library is opened at the first request (cloud/curl_library.h). Its requests run
+    // without signals, so a peer that closes mid-write must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
     core::initialize();
-    // The drawing fonts are part of the process's own set-up: a missing one ends the start before
-    // anything shows or any data file is touched.
-    draw::load_fonts();
-    ShowSplash();
+    // The drawing fonts and the splash picture are part of the process's own set-up: a missing
+    // one ends the start before anything shows or any data file is touched.
+    fonts.get();
+    const SplashContent splash = LoadSplashContent();
 
     std::unique_ptr<wxSingleInstanceChecker> checker;
-    if (another_instance_running(checker)) return 0;  // silently; the splash goes with the process
+    const bool another = another_instance_running(checker);
     // The name is per user, the data are per folder: a run under another HOME or sudo is refused
     // the same way. NoSingleInstanceChecker.txt lifts only the name, never this lock.
-    core::FolderLock folder_lock(core::get_working_dir());
-    if (folder_lock.state() == core::FolderLock::State::taken) return 0;
-    if (folder_lock.state() == core::FolderLock::State::unavailable)
-        report(("the data folder cannot be locked: " + folder_lock.problem()).c_str());
-    else
-        core::remove_stale_temp_files(core::get_working_dir());
+    std::optional<core::FolderLock> folder_lock;
+    if (!another) folder_lock.emplace(core::get_working_dir());
+    const bool alone = folder_lock && folder_lock->state() != core::FolderLock::State::taken;
+    // The start's workers are waited for on every way out: no copy is cut off, no load outlives
+    // the toolkit.
+    struct StartWorkers {
+        ~StartWorkers() {
+            startup::take();
+            core::wait_for_startup_backup();
+        }
+    } start_workers;
+    if (alone) {
+        // From here a SIGTERM or the session's end closes the program through the main window,
+        // once it is built: never while the backup copies.
+        platform::install_session_end();
+        const std::time_t now = std::time(nullptr);
+        // Only the holder of the lock may clean up stale temporary files; they go before the copies.
+        const bool held = folder_lock->state() == core::FolderLock::State::held;
+        core::start_startup_backup(core::get_working_dir(), now, held);
+        startup::hand_over(startup::Loads::start(core::get_working_dir(), now));
+    }
+    ShowSplash(splash);
+    if (!alone) return 0;  // silently; the splash goes with the process
+    if (folder_lock->state() == core::FolderLock::State::unavailable)
+        report(("the data folder cannot be locked: " + folder_lock->problem()).c_str());
 
-    // From here a SIGTERM or the session's end closes the program through the main window.
-    platform::install_session_end();
     later_import();
-    const std::vector<std::string> backup_problems = core::backup_files(core::get_working_dir(), std::time(nullptr));
-    for (const std::string& problem : backup_problems) report(problem.c_str());
 
     auto* frame = new D0_MainFrame(nullptr, wxID_ANY, ui::text(core::C_TITLE), wxDEFAULT_FRAME_STYLE);
-    tell_backup_problems(frame, backup_problems);
+    // The backup's problems are known once it has ended; they go to stderr then, and to the user
+    // in a box over the window.
+    tell_backup_problems(frame, [] { return core::startup_backup_finished(); },
+                         [] {
+                             std::vector<std::string> problems = core::wait_for_startup_backup();
+                             for (const std::string& problem : problems) report(problem.c_str());
+                             return problems;
+                         });
     wxTheApp->SetTopWindow(frame);
     // The run ends with the main window, even while the splash is still up.
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
@@ -105,7 +134,7 @@ int run() {
     checker.reset();
     // Sync workers and the delayed update check finish their files before the process ends.
     background::join_all();
-    curl_global_cleanup();
+    cloud::close_curl_library();
     return code;
 }
 
@@ -114,14 +143,25 @@ int run() {
 wxIMPLEMENT_APP_NO_MAIN(OrvantaApp);
 
 int main(int argc, char** argv) {
+    // GTK opens the system's OpenGL library at display open, only to choose visuals fit for GL
+    // drawing, which this program never does: with Mesa that loads its drivers and LLVM, a good
+    // part of every start. A setting the user made stays; ours goes once the toolkit has read it,
+    // so programs started from here (the task folder's file manager) get the user's environment.
+    const bool gl_off_here = std::getenv("GDK_GL") == nullptr && setenv("GDK_GL", "disable", 0) == 0;
+    // Font files and their configuration need no toolkit: they load while the toolkit starts.
+    std::future<void> fonts = std::async(std::launch::async, [] { draw::load_fonts(); });
     wxApp::SetInstance(new OrvantaApp);
-    if (!wxEntryStart(argc, argv)) {
+    const bool toolkit = wxEntryStart(argc, argv);
+    // After the fonts' worker: nothing else reads the environment meanwhile.
+    fonts.wait();
+    if (gl_off_here) unsetenv("GDK_GL");
+    if (!toolkit) {
         report("the display cannot be opened");
         return 1;
     }
     int code = 1;
     try {
-        code = run();
+        code = run(fonts);
     } catch (const std::exception& e) {
         // Start-up shows no message of its own; the reason still goes somewhere.
         std::fprintf(stderr, "orvanta: start-up failed: %s\n", e.what());

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <future>
 #include <string>
 #include <vector>
 #include <stdexcept>
@@ -23,6 +22,7 @@
 #include "app/message_box.h"
 #include "app/task_list_ctrl.h"
 #include "app/ui_text.h"
+#include "cloud/sync_worker.h"
 #include "core/constants.h"
 #include "core/focus_store.h"
 #include "core/helpers.h"
@@ -83,36 +83,40 @@ void D0_MainFrame::init_state() {
     dlg = nullptr;
     tasks = core::Value::list();
     settings = core::Value::dict();
-    // record.json is the largest file and needs nothing else: it loads on a worker while the task
-    // and settings files load and the icons are drawn, and is in place before anything reads it.
-    std::vector<std::string> record_messages;
-    auto records = std::async(std::launch::async, [dir = core::get_working_dir(), t = std::time_t(now()),
-                                                   &record_messages] {
-        return core::TomatosLoad(dir, [&](const std::string& m) { record_messages.push_back(m); }, t);
-    });
-    ReloadUserData();
+    // The files were read and the icons drawn on workers, started by main beside the splash; a
+    // window built without them (the tests build many) starts its own here.
+    loads_ = startup::take();
+    if (!loads_) {
+        draw::load_fonts();
+        loads_ = startup::Loads::start(core::get_working_dir(), static_cast<std::time_t>(now()));
+    }
+    take_settings();
+    // The first-use question keeps its place: a task file that is not there is known at once.
+    std::error_code ec;
+    if (!std::filesystem::exists(core::data_path("tasks.t"), ec)) take_tasks();
     last_time_sync_2_cloud = 0;
     show_hide = "hide_archived";
     index_to_tasknum.clear();
     core::apply_settings_defaults(settings.as_dict());
     apply_saved_font();
-    if (core::truthy(setting("keep_sync"))) CloudGoSync();
+    if (core::truthy(setting("keep_sync"))) {
+        if (cloud::sync_account_set(settings)) take_tasks();  // the sync takes a copy of them now
+        CloudGoSync();
+    }
     categories.clear();
     panel = new wxPanel(this, wxID_ANY);
     curr_tomato = core::new_idle_record();
     core::set_slot(curr_tomato, core::C_T_DURATION, seconds_of_minutes(setting("tomato_length")));
     curr_tomato_focus_on.clear();
     tbIcon = nullptr;
+    // The task file's messages come before the tray icon shows, as they always did.
+    if (core::truthy(setting("task_bar"))) take_tasks();
     SetTaskBar();
     load_window_icon();
-    draw::load_fonts();
-    auto icons = build_progress_image_list();
+    auto icons = build_progress_image_list(loads_->icons());
     il = std::move(icons.il);
     percent_grey_icons = std::move(icons.percent_grey_icons);
     percent_pink_icons = std::move(icons.percent_pink_icons);
-    tomatos = records.get();
-    for (const std::string& message : record_messages)
-        ui::MessageBox(this, message, "提示", wxOK | wxICON_WARNING).ShowModal();
     bind_window_events();
 }
 

@@ -26,8 +26,10 @@
 #include <wx/timer.h>
 
 #include "app/background_threads.h"
+#include "app/startup_loads.h"
 #include "core/value.h"
 #include "timer/period_clock.h"
+#include "tasklist/row_map.h"
 
 class wxBitmap;
 class wxBoxSizer;
@@ -45,10 +47,13 @@ class wxStaticText;
 class wxTextCtrl;
 
 class CustomTaskBarIcon;
+namespace core {
+class BackgroundSaver;
+}
 class D5_TomatoEditDialog;
 class TaskListCtrl;
 namespace tasklist {
-class WeightCache;
+class TaskIndex;
 }
 
 class D0_MainFrame : public wxFrame {
@@ -70,7 +75,7 @@ public:
     std::string curr_tomato_focus_on;
     double last_time_sync_2_cloud = 0;
     std::string show_hide = "hide_archived";
-    std::map<long, long> index_to_tasknum;  // task-list row -> position in tasks
+    tasklist::RowMap index_to_tasknum;  // task-list row -> position in tasks
     std::vector<std::string> categories;
 
     // ---- Window state
@@ -132,7 +137,18 @@ public:
     void ReloadUserData();
     void WriteUserData();  // throws core::SaveError
     void TomatosLoad();
-    void TomatosWrite();   // throws core::SaveError; sets or clears tomatos_unsaved
+    void TomatosWrite();   // throws core::SaveError; sets or clears tomatos_unsaved; waits for record.json
+                           // writes in the background first
+    // ---- record.json written in the background (src/app/main_frame_saves.cpp)
+    // The records are encoded now (they must not change meanwhile: this thread waits), the file
+    // is written on a thread of its own; a failure calls failed(message) on this thread later.
+    // Writes keep their order with each other and with TomatosWrite.
+    void TomatosWriteInBackground(std::function<void(const std::string&)> failed);
+    // Waits for the background writes and reports their failures now (the close paths).
+    void FinishRecordSaves();
+    // From this many stored records on, a focus record's save writes in the background; a
+    // shorter history is written at once, its failure told inside the close of the period.
+    inline static size_t background_saves_from = 50000;
     core::Value GetTodayFocusedTomatos() const;
     core::Value GetTodayFocusedTomatos(double at) const;  // one clock reading shared by a caller
 
@@ -213,7 +229,7 @@ public:
     // (OnTaskList_DoubleClick).
     std::function<void(wxMenu&)> popup_menu;
     std::function<int(long row)> open_task_editor;
-    std::shared_ptr<tasklist::WeightCache> weight_cache;  // sort weights between refreshes
+    std::shared_ptr<tasklist::TaskIndex> task_index;  // what refreshes read of the tasks, kept between them
     void OnButtonAddIdea(wxCommandEvent& evt);
     void OnButtonHideArchived(wxCommandEvent& evt);
     void OnCheckBoxCompact(wxCommandEvent& evt);
@@ -268,6 +284,31 @@ private:
     };
     mutable TodayPositions today_positions_;
     uint64_t tomatos_version_ = 0;
+    // The failures the background writes of record.json left to tell, and the writer, which
+    // goes first when the window goes: it finishes every write asked for.
+    struct RecordSaves;
+    std::shared_ptr<RecordSaves> record_saves_;
+    std::shared_ptr<core::BackgroundSaver> record_saver_;
+    void wait_for_record_saves();
+
+    // The first time bar, drawn just before the window is shown: Show's own size events keep it
+    // while it is under a second old and as wide as the window, instead of drawing it twice more.
+    struct FirstBar {
+        bool showing = false;  // inside layout_and_start's Show
+        int width = 0;
+        std::chrono::steady_clock::time_point drawn;
+    } first_bar_;
+
+    // The start's loads (startup_loads.h), until the construction has taken each of them. The
+    // settings are taken first; the tasks and the records at their first need, so their workers
+    // run on beside the first controls. Their messages keep their order: settings, tasks
+    // (before the tray icon shows), records.
+    std::unique_ptr<startup::Loads> loads_;
+    bool tasks_pending_ = false;
+    bool records_pending_ = false;
+    void take_settings();
+    void take_tasks();
+    void take_records();  // takes the tasks first
 
     // The three stretches of the constructor.
     void init_state();
@@ -278,6 +319,10 @@ private:
     void load_window_icon();
     void bind_window_events();
     void refresh(bool real_tick);
+    int ticks_ = 0;  // real ticks of the refresh timer so far
+    // What the refresh read of the tasks, kept while they stand (main_frame_refresh.cpp).
+    struct RefreshCaches;
+    std::shared_ptr<RefreshCaches> refresh_caches_;
     void set_timer_button_labels();
     void push_sync_if_due();
     void close_session_end();

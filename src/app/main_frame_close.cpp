@@ -65,6 +65,7 @@ void D0_MainFrame::OnWindowClose(CloseForm form) {
     // The session may have ended while the question was open; that close has done everything.
     if (shutdown || closing() || answer != wxID_YES) return;
     if (period_running(curr_tomato)) CountDownClose();
+    FinishRecordSaves();  // a record.json written in the background is told before the rest
     TimerRefresh.Stop();
     if (!save_or_quit_anyway()) {
         // The session ended while the save failure was shown: that close has done everything.
@@ -82,6 +83,7 @@ void D0_MainFrame::OnWindowClose(CloseForm form) {
 void D0_MainFrame::close_session_end() {
     end_open_modal_dialogs();
     if (period_running(curr_tomato)) CountDownClose(true);
+    wait_for_record_saves();  // every record is in record.json before the process may end
     TimerRefresh.Stop();
     try {
         if (tomatos_unsaved) TomatosWrite();

@@ -136,6 +136,7 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
     }
 
     if (areas.focus_list) {
+        take_records();  // the list shows the latest of them
         focus_list_index.clear();
         PanelFocusList = new records::FocusListCtrl(panel);
         PanelFocusList->SetMinSize(list_min_size);
@@ -147,6 +148,7 @@ void D0_MainFrame::build_controls(wxBoxSizer*& hbox1, wxBoxSizer*& hbox2, wxBoxS
     ResetColumns();
 
     if (areas.note_area) {
+        take_tasks();  // the note box shows one of them
         PanelTxtTodayNote = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
         PanelTxtTodayNote->Bind(wxEVT_TEXT, guarded("OnWindowTodayNoteChange", [this](wxCommandEvent& e) { OnWindowTodayNoteChange(e); }));
         RestoreStickNote();

@@ -17,6 +17,9 @@
 #include "tasklist/task_order.h"
 
 void D0_MainFrame::layout_and_start(wxBoxSizer* hbox1, wxBoxSizer* hbox2, wxBoxSizer* hbox3) {
+    // Whatever the controls did not need yet, the rest of the start does.
+    take_records();
+    loads_.reset();
     SetTargetFocusSec();
 
     topSizer = new wxGridBagSizer(1, 1);
@@ -45,7 +48,9 @@ void D0_MainFrame::layout_and_start(wxBoxSizer* hbox1, wxBoxSizer* hbox2, wxBoxS
     panel->SetSizer(topSizer);
     panel->SetAutoLayout(true);
 
+    first_bar_.width = GetClientSize().x;
     PanelTimeRecordBar->SetBitmap(DrawTimeRecordBar());
+    first_bar_.drawn = std::chrono::steady_clock::now();
     Bind(wxEVT_SIZE, ui::guarded("OnWindowSizing", [this](wxSizeEvent& e) { OnWindowSizing(e); }));
     OnChangeFocusText(0);
     GiveSummary();
@@ -57,7 +62,9 @@ void D0_MainFrame::layout_and_start(wxBoxSizer* hbox1, wxBoxSizer* hbox2, wxBoxS
     // the first window of a run waits for the window manager's frame size, and the position set
     // before is lost: the window manager places it, in a corner.
     SetClientSize(GetClientSize());
+    first_bar_.showing = true;
     Show(true);
+    first_bar_.showing = false;
     TimerRefresh.Start(1000);
     if (core::equals_true(setting("auto_check_update")))
         background::start_after(update_check_delay, "update check", [] { check_update_process(); });

@@ -8,9 +8,23 @@
 #include "app/refresh_rules.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
+#include "core/memory.h"
+#include "core/rows_watch.h"
 #include "core/task_rules.h"
 
-void D0_MainFrame::OnWindowTimer(wxTimerEvent&) { refresh(true); }
+struct D0_MainFrame::RefreshCaches {
+    // The newest change stamp of the tasks, read again only when a task row changed.
+    core::RowsWatch tasks_seen;
+    core::Value newest_change;
+    refresh::ResumeTimes resume_times;
+};
+
+void D0_MainFrame::OnWindowTimer(wxTimerEvent&) {
+    refresh(true);
+    // What the start-up loads freed goes back to the system once the window has settled, and
+    // what later saves free whenever much of it has gathered.
+    if (ticks_++ % 60 == 0) core::release_free_memory(ticks_ == 1 ? 0 : size_t(32) << 20);
+}
 
 void D0_MainFrame::OnWindowTimer(int) { refresh(false); }
 
@@ -26,9 +40,13 @@ void D0_MainFrame::refresh(bool real_tick) {
     // An abandoned merge ends the tick: tasks stay as they were and nothing else runs on them.
     if (steps.collect_sync && !CloudCheckInBoxTasks()) return;
     set_timer_button_labels();
-    if (keep_sync && refresh::sync_due(int_now, core::GetLastModifiedTime(tasks), last_time_sync_2_cloud))
-        CloudGoSync();
-    if (steps.release_on_hold && refresh::release_on_hold(tasks, int_now)) SortRefresh();
+    if (!refresh_caches_) refresh_caches_ = std::make_shared<RefreshCaches>();
+    RefreshCaches& cache = *refresh_caches_;
+    if (keep_sync) {
+        if (!cache.tasks_seen.same(tasks)) cache.newest_change = core::GetLastModifiedTime(tasks);
+        if (refresh::sync_due(int_now, cache.newest_change, last_time_sync_2_cloud)) CloudGoSync();
+    }
+    if (steps.release_on_hold && refresh::release_on_hold(tasks, int_now, &cache.resume_times)) SortRefresh();
 }
 
 void D0_MainFrame::set_timer_button_labels() {

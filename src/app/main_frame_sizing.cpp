@@ -21,7 +21,9 @@ void D0_MainFrame::OnWindowSizing(wxSizeEvent&) {
         const wxSize client = GetClientSize();
         if (client.x > 0 && client.y > 0) {
             Layout();
-            RefreshTimeBar();
+            const bool first_bar_fresh = first_bar_.showing && first_bar_.width == client.x &&
+                                         std::chrono::steady_clock::now() - first_bar_.drawn < std::chrono::seconds(1);
+            if (!first_bar_fresh) RefreshTimeBar();
         }
     }
     SetColumnWidth();

@@ -1,11 +1,13 @@
 #include "app/refresh_rules.h"
 
 #include <cmath>
+#include <utility>
 
 #include <wx/datetime.h>
 
 #include "core/constants.h"
 #include "core/helpers.h"
+#include "core/plan_time.h"
 
 namespace refresh {
 namespace {
@@ -67,21 +69,50 @@ bool sync_due(int64_t int_now, const core::Value& newest_change, double last_syn
     return after > 59 && after < 91 && after % 10 == 0;
 }
 
-bool release_on_hold(core::Value& tasks, int64_t now) {
+namespace {
+
+std::optional<wxLongLong> parse_resume(const std::string& text) {
+    wxDateTime when;
+    if (!when.ParseISOCombined(wxString::FromUTF8(text), 'T')) return std::nullopt;
+    return when.GetValue();
+}
+
+}  // namespace
+
+void ResumeTimes::begin(int64_t now) {
+    // The local wall clock's lead over UTC at now.
+    const long offset = static_cast<long>(core::civil_seconds(core::civil_of(wxDateTime(static_cast<time_t>(now)))) - now);
+    if (offset != offset_ || known_.size() > 4096) {
+        known_.clear();
+        offset_ = offset;
+    }
+}
+
+std::optional<wxLongLong> ResumeTimes::of(const std::string& text) {
+    auto it = known_.find(text);
+    if (it == known_.end()) it = known_.emplace(text, parse_resume(text)).first;
+    return it->second;
+}
+
+bool release_on_hold(core::Value& tasks, int64_t now, ResumeTimes* times) {
     using namespace core;
     if (!tasks.is_sequence()) return false;
     const wxDateTime current(static_cast<time_t>(now));
+    if (times) times->begin(now);
     bool changed = false;
-    for (Value& task : tasks.items()) {
+    // Rows are read first and taken for writing only when one is released.
+    const List& rows = std::as_const(tasks).items();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Value& task = rows[i];
         const Value& status = slot(task, C_TASK_STATUS);
         if (!status.is_str() || status.as_str() != C_STATUS_ON_HOLD) continue;
         const Value& resume = slot(task, C_PENDING_TO);
         if (!resume.is_str() || resume.as_str().empty()) continue;
-        wxDateTime when;
-        if (!when.ParseISOCombined(wxString::FromUTF8(resume.as_str()), 'T')) continue;
-        if (!when.IsEarlierThan(current)) continue;
-        set_slot(task, C_TASK_STATUS, Value(C_STATUS_TODO));
-        set_slot(task, C_PENDING_TO, Value(""));
+        const std::optional<wxLongLong> when = times ? times->of(resume.as_str()) : parse_resume(resume.as_str());
+        if (!when || !(*when < current.GetValue())) continue;
+        Value& writable = tasks.items()[i];
+        set_slot(writable, C_TASK_STATUS, Value(C_STATUS_TODO));
+        set_slot(writable, C_PENDING_TO, Value(""));
         changed = true;
     }
     return changed;

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+
+#include <wx/longlong.h>
 
 #include "core/value.h"
 
@@ -38,9 +41,25 @@ bool changed_since_sync(const core::Value& newest_change, double last_sync);
 // and again every 100 seconds, until a later sync is collected.
 bool sync_due(int64_t int_now, const core::Value& newest_change, double last_sync);
 
+// The instants of resume date-times as release_on_hold reads them, kept: reading one asks the C
+// library for the time zone, which looks at the zone file, and the check runs every ten seconds
+// over every task on hold. Worked out again when the zone's offset from UTC changes.
+class ResumeTimes {
+public:
+    // Starts a check at now: what was read under another offset is forgotten.
+    void begin(int64_t now);
+    // The instant of a local "YYYY-MM-DDTHH:MM:SS" (as wxDateTime::ParseISOCombined reads it),
+    // nullopt for a text it does not take.
+    std::optional<wxLongLong> of(const std::string& text);
+
+private:
+    std::unordered_map<std::string, std::optional<wxLongLong>> known_;
+    long offset_ = 0;
+};
+
 // Tasks on hold whose resume date-time (local, "YYYY-MM-DDTHH:MM:SS") lies strictly before now
 // go back to to-do with an empty resume date. No change stamp: the release is not a user's
-// change. Returns true when any task changed.
-bool release_on_hold(core::Value& tasks, int64_t now);
+// change. Returns true when any task changed. times, when given, keeps what it read.
+bool release_on_hold(core::Value& tasks, int64_t now, ResumeTimes* times = nullptr);
 
 }  // namespace refresh

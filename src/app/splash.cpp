@@ -30,10 +30,12 @@ void pump_until_painted(const SplashWindow& splash) {
         activate = std::make_unique<wxEventLoopActivator>(temporary.get());
         active = temporary.get();
     }
-    for (int i = 0; i < 200; ++i) {
+    // Short naps: the map and the first paint come a few milliseconds apart, and every one
+    // spent here after the paint is the start's.
+    for (int i = 0; i < 1000; ++i) {
         active->YieldFor(wxEVT_CATEGORY_UI);
         if (splash.shows_current_text()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -132,19 +134,25 @@ std::string splash_text(std::string_view update_text) {
     return "当前版本： " + std::string(core::C_VERSION) + "\n" + std::string(update_text);
 }
 
-SplashWindow* ShowSplash() {
-    std::string update = cloud::get_update_from_file();
-    wxColour colour = splash_text_colour(update);
+SplashContent LoadSplashContent() {
+    SplashContent content;
+    content.update = cloud::get_update_from_file();
     wxString path = ui::text(core::get_resource_path("resource/splash.bmp").lexically_normal().string());
-    wxBitmap bitmap;
     {
         wxLogNull quiet;  // a missing picture ends the start; main says why, without an error box
-        bitmap.LoadFile(path, wxBITMAP_TYPE_BMP);
+        content.bitmap.LoadFile(path, wxBITMAP_TYPE_BMP);
     }
-    auto* splash = new SplashWindow(nullptr, bitmap, kSplashTimeoutMs, kSplashStyle);
+    if (!content.bitmap.IsOk()) throw std::runtime_error("splash bitmap did not load");
+    return content;
+}
+
+SplashWindow* ShowSplash(const SplashContent& content) {
+    auto* splash = new SplashWindow(nullptr, content.bitmap, kSplashTimeoutMs, kSplashStyle);
     splash->SetTextPosition(splash_text_position(splash->GetSize()));
-    splash->SetText(ui::text(splash_text(update)));
-    splash->SetTextColour(colour);
+    splash->SetText(ui::text(splash_text(content.update)));
+    splash->SetTextColour(splash_text_colour(content.update));
     pump_until_painted(*splash);
     return splash;
 }
+
+SplashWindow* ShowSplash() { return ShowSplash(LoadSplashContent()); }

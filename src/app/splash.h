@@ -53,6 +53,16 @@ wxColour splash_text_colour(std::string_view update_text);
 // "当前版本： <version>", a line break, the update text.
 std::string splash_text(std::string_view update_text);
 
-// Shows the splash of resource/splash.bmp and returns once it is on screen; it then closes
-// itself. Throws when the picture cannot be loaded. The window is returned for tests only.
+// What the splash shows, read before it is made: the text of the last update check and the
+// picture resource/splash.bmp. Throws std::runtime_error when the picture cannot be loaded.
+struct SplashContent {
+    std::string update;
+    wxBitmap bitmap;
+};
+SplashContent LoadSplashContent();
+
+// Shows the splash and returns once it is on screen; it then closes itself. The window is
+// returned for tests only.
+SplashWindow* ShowSplash(const SplashContent& content);
+// ShowSplash(LoadSplashContent()).
 SplashWindow* ShowSplash();

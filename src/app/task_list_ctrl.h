@@ -1,10 +1,13 @@
 // The task list control: a virtual report list over a row model. A refill of ten thousand rows
 // is one SetItemCount; texts, images, colours and check marks are produced only for the rows
 // being painted. Rows keep their texts in UTF-8 and convert a cell when it is painted, so a
-// refill makes no wxString at all.
+// refill makes no wxString at all. A row source goes further: it makes a row only when the row
+// is painted (or asked for), so a refill makes no row at all.
 #pragma once
 
 #include <array>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,16 +35,27 @@ public:
         bool checked = false;
     };
 
+    // Rows made on demand; row(i) must give the same row for as long as the source is shown.
+    class RowSource {
+    public:
+        virtual ~RowSource() = default;
+        virtual long size() const = 0;
+        virtual ListRow row(long i) const = 0;
+    };
+
     explicit TaskListCtrl(wxWindow* parent);
 
     // Replace every row (no selection or deselection events are sent).
     void SetRows(std::vector<ListRow> rows);
     void SetRows(std::vector<TaskListRow> rows);
+    // Replace every row by the source's, each made when it is first painted or asked for; every
+    // check box starts unticked.
+    void SetRowSource(std::shared_ptr<const RowSource> source);
     // Appends one row and returns its index.
     long AppendRow(TaskListRow row);
     void DeleteAllRows();
 
-    long RowCount() const { return static_cast<long>(rows_.size()); }
+    long RowCount() const { return source_ ? source_rows_ + appended_ : static_cast<long>(rows_.size()); }
     TaskListRow Row(long i) const;
     // Changes a row in place and repaints it.
     void SetRow(long i, TaskListRow row);
@@ -67,9 +81,25 @@ private:
     void OnCheckChanged(wxListEvent& evt);
     void OnColumnDrag(wxListEvent& evt);
     const ListRow* find(long item) const;
+    const ListRow& at(long item) const;  // throws std::out_of_range past the rows
+    void clear_rows();
     static ListRow stored(const TaskListRow& row);
 
     std::vector<ListRow> rows_;
+    // With a source: rows written since it was set (SetRow, SetRowBackground, AppendRow), the
+    // boxes' ticks, and the rows made last, by row number modulo the cache size (a screenful
+    // of rows is painted cell by cell, each cell asking for its row).
+    std::shared_ptr<const RowSource> source_;
+    long source_rows_ = 0;
+    long appended_ = 0;
+    std::map<long, ListRow> changed_;
+    std::vector<char> checked_;
+    struct Made {
+        long item = -1;
+        ListRow row;
+    };
+    mutable std::array<Made, 64> made_;
+
     std::set<int> hidden_;
     mutable wxItemAttr attr_;
 };

@@ -1,11 +1,11 @@
 #include "cloud/service_request.h"
 
-#include <curl/curl.h>
 #include <glib.h>
 
 #include <memory>
 #include <mutex>
 
+#include "cloud/curl_library.h"
 #include "core/constants.h"
 
 namespace cloud {
@@ -21,6 +21,9 @@ ServiceEndpoint& endpoint_slot() {
     return e;
 }
 
+// Only called once post() has found the library.
+const CurlLibrary& lib() { return *curl_library(); }
+
 struct Received {
     std::string body;
 };
@@ -34,13 +37,13 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
 }
 
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { lib().easy_cleanup(c); }
 };
 struct MimeDeleter {
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
+    void operator()(curl_mime* m) const { lib().mime_free(m); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { lib().slist_free_all(l); }
 };
 
 std::string user_agent() {
@@ -52,45 +55,46 @@ std::string user_agent() {
 bool set_frame(CURL* c, const std::string& url, int timeout, const ServiceEndpoint& ep, curl_slist* headers,
                Received& received) {
     const long wait = ep.timeout_seconds ? *ep.timeout_seconds : timeout;
-    bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    bool ok = lib().easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK;
     // Only HTTPS, and no redirects: a reply is the page's own answer or no answer.
-    ok = ok && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-    if (!ep.ca_file.empty()) ok = ok && curl_easy_setopt(c, CURLOPT_CAINFO, ep.ca_file.c_str()) == CURLE_OK;
-    if (!ep.no_proxy.empty()) ok = ok && curl_easy_setopt(c, CURLOPT_NOPROXY, ep.no_proxy.c_str()) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    if (!ep.ca_file.empty()) ok = ok && lib().easy_setopt(c, CURLOPT_CAINFO, ep.ca_file.c_str()) == CURLE_OK;
+    if (!ep.no_proxy.empty()) ok = ok && lib().easy_setopt(c, CURLOPT_NOPROXY, ep.no_proxy.c_str()) == CURLE_OK;
     // Signals would reach the whole process; the requests run on worker threads.
-    ok = ok && curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, wait) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, wait) == CURLE_OK;
     // Fewer than one byte a second for `wait` seconds: the server has stopped answering.
-    ok = ok && curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, wait) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(ep.total_seconds)) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent().c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_WRITEDATA, &received) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, wait) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(ep.total_seconds)) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_USERAGENT, user_agent().c_str()) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_HTTPHEADER, headers) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_WRITEDATA, &received) == CURLE_OK;
     return ok;
 }
 
 // A large body would otherwise wait a second for the server's "100 Continue".
 std::unique_ptr<curl_slist, ListDeleter> request_headers() {
-    return std::unique_ptr<curl_slist, ListDeleter>(curl_slist_append(nullptr, "Expect:"));
+    return std::unique_ptr<curl_slist, ListDeleter>(lib().slist_append(nullptr, "Expect:"));
 }
 
 std::optional<Reply> perform(CURL* c, Received& received) {
-    if (curl_easy_perform(c) != CURLE_OK) return std::nullopt;
+    if (lib().easy_perform(c) != CURLE_OK) return std::nullopt;
     long status = 0;
-    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status == 0) return std::nullopt;
+    if (lib().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status == 0) return std::nullopt;
     return Reply{status, std::move(received.body)};
 }
 
 template <class Body>
 std::optional<Reply> post(const std::string& url, int timeout, Body&& body) {
     try {
+        if (!curl_library()) return std::nullopt;
         const ServiceEndpoint ep = service_endpoint();
-        std::unique_ptr<CURL, EasyDeleter> c(curl_easy_init());
+        std::unique_ptr<CURL, EasyDeleter> c(lib().easy_init());
         auto headers = request_headers();
         if (!c || !headers) return std::nullopt;
         Received received;
@@ -124,19 +128,19 @@ std::optional<Reply> post_form(const std::string& url, const std::vector<std::pa
     return post(url, timeout, [&](CURL* c, Received& received) -> std::optional<Reply> {
         std::string form;
         for (const auto& [name, value] : fields) {
-            char* n = curl_easy_escape(c, name.data(), static_cast<int>(name.size()));
-            char* v = curl_easy_escape(c, value.data(), static_cast<int>(value.size()));
+            char* n = lib().easy_escape(c, name.data(), static_cast<int>(name.size()));
+            char* v = lib().easy_escape(c, value.data(), static_cast<int>(value.size()));
             const bool escaped = n && v;
             if (escaped) {
                 if (!form.empty()) form += '&';
                 form.append(n).append("=").append(v);
             }
-            curl_free(n);
-            curl_free(v);
+            lib().free(n);
+            lib().free(v);
             if (!escaped) return std::nullopt;
         }
-        if (curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size())) != CURLE_OK ||
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str()) != CURLE_OK)
+        if (lib().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size())) != CURLE_OK ||
+            lib().easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str()) != CURLE_OK)
             return std::nullopt;
         return perform(c, received);
     });
@@ -145,12 +149,12 @@ std::optional<Reply> post_form(const std::string& url, const std::vector<std::pa
 std::optional<Reply> post_file_part(const std::string& url, const std::string& name, std::string_view bytes,
                                     int timeout) {
     return post(url, timeout, [&](CURL* c, Received& received) -> std::optional<Reply> {
-        std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
-        curl_mimepart* part = mime ? curl_mime_addpart(mime.get()) : nullptr;
-        if (!part || curl_mime_name(part, name.c_str()) != CURLE_OK ||
-            curl_mime_filename(part, name.c_str()) != CURLE_OK ||
-            curl_mime_data(part, bytes.data(), bytes.size()) != CURLE_OK ||
-            curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get()) != CURLE_OK)
+        std::unique_ptr<curl_mime, MimeDeleter> mime(lib().mime_init(c));
+        curl_mimepart* part = mime ? lib().mime_addpart(mime.get()) : nullptr;
+        if (!part || lib().mime_name(part, name.c_str()) != CURLE_OK ||
+            lib().mime_filename(part, name.c_str()) != CURLE_OK ||
+            lib().mime_data(part, bytes.data(), bytes.size()) != CURLE_OK ||
+            lib().easy_setopt(c, CURLOPT_MIMEPOST, mime.get()) != CURLE_OK)
             return std::nullopt;
         return perform(c, received);
     });
@@ -158,8 +162,8 @@ std::optional<Reply> post_file_part(const std::string& url, const std::string& n
 
 std::optional<Reply> post_empty(const std::string& url, int timeout) {
     return post(url, timeout, [&](CURL* c, Received& received) -> std::optional<Reply> {
-        if (curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L) != CURLE_OK ||
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, "") != CURLE_OK)
+        if (lib().easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L) != CURLE_OK ||
+            lib().easy_setopt(c, CURLOPT_POSTFIELDS, "") != CURLE_OK)
             return std::nullopt;
         return perform(c, received);
     });

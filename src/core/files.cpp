@@ -1,6 +1,7 @@
 #include "core/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,9 +103,8 @@ void replace_through_temp(const fs::path& shown, const fs::path& target, std::op
     sync_folder(target.parent_path());
 }
 
-}  // namespace
-
-std::optional<std::string> read_file(const fs::path& path) {
+// The open regular file at path, with its status; nullopt when nothing exists there.
+std::optional<int> open_regular(const fs::path& path, struct stat& st) {
     // O_NONBLOCK keeps a FIFO in the data file's place from hanging the start.
     int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (raw < 0) {
@@ -112,33 +112,99 @@ std::optional<std::string> read_file(const fs::path& path) {
         throw ReadError(reason(path, errno));
     }
     Fd fd(raw);
-    struct stat st {};
     if (::fstat(fd.fd, &st) != 0) throw ReadError(reason(path, errno));
     if (S_ISDIR(st.st_mode)) throw ReadError(reason(path, EISDIR));
     if (!S_ISREG(st.st_mode)) throw ReadError(path.string() + ": not a regular file");
+    return fd.release();
+}
 
-    std::string out;
-    out.reserve(size_t(st.st_size));
-    char buf[65536];
+}  // namespace
+
+std::optional<std::string> read_file(const fs::path& path) {
+    struct stat st {};
+    const std::optional<int> raw = open_regular(path, st);
+    if (!raw) return std::nullopt;
+    Fd fd(*raw);
+
+    // Straight into the result, as much as the size said; what a file that grew meanwhile has
+    // beyond that comes through a small buffer.
+    std::string out(size_t(st.st_size), '\0');
+    size_t used = 0;
+    char more[4096];
     for (;;) {
-        ssize_t n = ::read(fd.fd, buf, sizeof buf);
+        char* into = used < out.size() ? out.data() + used : more;
+        const size_t room = used < out.size() ? out.size() - used : sizeof more;
+        ssize_t n = ::read(fd.fd, into, room);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw ReadError(reason(path, errno));
         }
         if (n == 0) break;
-        out.append(buf, size_t(n));
+        if (into == more) out.append(more, size_t(n));
+        used += size_t(n);
     }
+    out.resize(used);
     return out;
 }
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
+FileBytes::FileBytes(FileBytes&& o) noexcept : map_(o.map_), size_(o.size_), copy_(std::move(o.copy_)) {
+    o.map_ = nullptr;
+    o.size_ = 0;
+}
+
+FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
+    if (this != &o) {
+        if (map_) ::munmap(const_cast<char*>(map_), size_);
+        map_ = o.map_;
+        size_ = o.size_;
+        copy_ = std::move(o.copy_);
+        o.map_ = nullptr;
+        o.size_ = 0;
+    }
+    return *this;
+}
+
+FileBytes::~FileBytes() {
+    if (map_) ::munmap(const_cast<char*>(map_), size_);
+}
+
+std::optional<FileBytes> map_file(const fs::path& path) {
+    struct stat st {};
+    const std::optional<int> raw = open_regular(path, st);
+    if (!raw) return std::nullopt;
+    Fd fd(*raw);
+    FileBytes out;
+    if (st.st_size > 0) {
+        void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.fd, 0);
+        if (m != MAP_FAILED) {
+            out.map_ = static_cast<const char*>(m);
+            out.size_ = size_t(st.st_size);
+            return out;
+        }
+    }
+    // Empty, or a file system that cannot map it: read it.
+    ::close(fd.release());
+    std::optional<std::string> bytes = read_file(path);
+    if (!bytes) return std::nullopt;
+    out.copy_ = std::move(*bytes);
+    return out;
+}
+
+namespace {
+
+void write_atomic(const fs::path& path, const std::string_view* pieces, size_t count) {
     const fs::path target = resolve_target(path);
     struct stat old {};
     const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     replace_through_temp(path, target, had_old ? std::optional<mode_t>(old.st_mode & 07777) : std::nullopt,
-                         [&](int fd) { return write_all(fd, bytes) ? std::string() : reason(path, errno); });
+                         [&](int fd) {
+                             for (size_t k = 0; k < count; ++k)
+                                 if (!write_all(fd, pieces[k])) return reason(path, errno);
+                             return std::string();
+                         });
 }
+
+}  // namespace
 
 void copy_file_atomic(const fs::path& src, const fs::path& dest) {
     // O_NONBLOCK keeps a FIFO in the source's place from hanging the start.
@@ -172,6 +238,13 @@ std::optional<std::string> temp_file_target(std::string_view name) {
     for (char c : name.substr(at + marker.size()))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
     return std::string(name.substr(1, at - 1));
+}
+
+void write_file_atomic(const fs::path& path, std::string_view bytes) { write_atomic(path, &bytes, 1); }
+
+void write_file_atomic(const fs::path& path, const std::vector<std::string>& pieces) {
+    std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    write_atomic(path, views.data(), views.size());
 }
 
 fs::path move_aside(const fs::path& path, std::time_t now) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -27,10 +28,38 @@ struct ReadError : std::runtime_error {
 // exists but cannot be read (a folder, no permission, an I/O error).
 std::optional<std::string> read_file(const fs::path& path);
 
+// A whole file's content, mapped into memory where it can be (a decoder reads it once, and a
+// copy would cost a quarter of a large load), else read. The program replaces its data files by
+// renaming new ones over them, so a mapped file keeps its content for as long as it is held.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(FileBytes&& o) noexcept;
+    FileBytes& operator=(FileBytes&& o) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes();
+
+    std::string_view view() const { return map_ ? std::string_view(map_, size_) : std::string_view(copy_); }
+    bool empty() const { return view().empty(); }
+
+private:
+    friend std::optional<FileBytes> map_file(const fs::path& path);
+    const char* map_ = nullptr;
+    size_t size_ = 0;
+    std::string copy_;
+};
+
+// The same outcomes as read_file: nullopt when nothing exists at the path, ReadError when it
+// cannot be read.
+std::optional<FileBytes> map_file(const fs::path& path);
+
 // Writes to a temporary file in the same folder, fsyncs it, renames it over the path (keeping an
 // existing file's mode bits) and fsyncs the folder. On any failure the old file stays as it was,
 // the temporary file is removed and SaveError is thrown.
 void write_file_atomic(const fs::path& path, std::string_view bytes);
+// The same for content given in pieces, written one after the other.
+void write_file_atomic(const fs::path& path, const std::vector<std::string>& pieces);
 
 // Copies src's bytes and permission bits (not its time stamps) to dest the same way: through a
 // temporary file beside dest that is renamed over it once complete. A copy that fails part-way is

@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/helpers.h"
 #include "core/json.h"
+#include "core/startup_backup.h"
 
 namespace core {
 
@@ -73,6 +74,7 @@ void convert_line(std::string_view line, List& out) {
 }
 
 void tell_unreadable(const fs::path& path, const std::function<void(const std::string&)>& tell_user, std::time_t now) {
+    wait_for_startup_backup();
     fs::path moved;
     try {
         moved = move_aside(path, now);
@@ -134,6 +136,7 @@ void keep_readable_records(const fs::path& path, const Value& records, size_t sk
                            const std::function<void(const std::string&)>& tell_user, std::time_t now) {
     const std::string what = "专注记录文件 record.json 中有 " + std::to_string(skipped) + " 项无法读取，已跳过";
     const std::string loaded = "其余 " + std::to_string(records.size()) + " 条专注记录已载入。";
+    wait_for_startup_backup();
     fs::path moved;
     try {
         moved = move_aside(path, now);
@@ -159,7 +162,7 @@ Value new_idle_record() {
 Value records_from_json_text(std::string_view text, size_t* skipped) {
     json::Limits limits;
     limits.non_finite_constants = true;
-    Value stored = json::parse(text, limits);
+    Value stored = json::parse_array(text, limits);
     if (!stored.is_list()) throw json::ParseError("record.json does not hold an array");
     size_t count = 0;
     Value records = normalise(std::move(stored), count);
@@ -182,30 +185,29 @@ Value records_from_legacy_text(std::string_view text) {
     return Value::list(std::move(out));
 }
 
-Value TomatosLoad(const fs::path& dir, const std::function<void(const std::string&)>& tell_user, std::time_t now) {
-    const fs::path json_path = dir / kRecordJson;
-    std::optional<std::string> text;
+RecordsRead ReadRecords(const fs::path& dir) {
+    using State = RecordsRead::State;
+    RecordsRead read;
+    std::optional<FileBytes> text;
     try {
-        text = read_file(json_path);
+        text = map_file(dir / kRecordJson);
     } catch (const ReadError&) {
-        tell_unreadable(json_path, tell_user, now);
-        return Value::list();
+        read.state = State::Unreadable;
+        return read;
     }
     if (text) {
-        std::string_view view = *text;
+        std::string_view view = text->view();
         if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-        size_t skipped = 0;
-        Value records;
         try {
-            records = records_from_json_text(view, &skipped);
+            read.records = records_from_json_text(view, &read.skipped);
         } catch (const json::ParseError&) {
-            tell_unreadable(json_path, tell_user, now);
-            return Value::list();
+            read.state = State::Unreadable;
+            read.skipped = 0;
+            return read;
         }
         // Not one record in it: the same as a file that does not parse.
-        if (skipped > 0 && records.size() == 0) tell_unreadable(json_path, tell_user, now);
-        else if (skipped > 0) keep_readable_records(json_path, records, skipped, tell_user, now);
-        return records;
+        read.state = read.skipped > 0 && read.records.size() == 0 ? State::Unreadable : State::Loaded;
+        return read;
     }
 
     std::optional<std::string> legacy;
@@ -213,23 +215,52 @@ Value TomatosLoad(const fs::path& dir, const std::function<void(const std::strin
         legacy = read_file(dir / kRecordTxt);
     } catch (const ReadError&) {
         // Nothing is written, so a later start tries the conversion again.
-        return Value::list();
+        return read;
     }
-    if (!legacy) return Value::list();
-    Value converted = records_from_legacy_text(*legacy);
+    if (!legacy) return read;
+    read.state = State::Converted;
+    read.records = records_from_legacy_text(*legacy);
+    return read;
+}
+
+Value FinishRecords(const fs::path& dir, RecordsRead read, const std::function<void(const std::string&)>& tell_user,
+                    std::time_t now) {
+    using State = RecordsRead::State;
+    const fs::path json_path = dir / kRecordJson;
+    switch (read.state) {
+        case State::Absent:
+            return Value::list();
+        case State::Unreadable:
+            tell_unreadable(json_path, tell_user, now);
+            return Value::list();
+        case State::Loaded:
+            if (read.skipped > 0) keep_readable_records(json_path, read.records, read.skipped, tell_user, now);
+            return std::move(read.records);
+        case State::Converted:
+            break;
+    }
     try {
-        TomatosWrite(dir, converted);
+        TomatosWrite(dir, read.records);
     } catch (const SaveError& e) {
         tell_user(std::string("专注记录文件 record.json 无法保存：") + e.what());
     }
     // The file keeps identity 0; in memory the start becomes the identity.
     size_t skipped = 0;  // the conversion makes only records
-    return normalise(std::move(converted), skipped);
+    return normalise(std::move(read.records), skipped);
+}
+
+Value TomatosLoad(const fs::path& dir, const std::function<void(const std::string&)>& tell_user, std::time_t now) {
+    return FinishRecords(dir, ReadRecords(dir), tell_user, now);
 }
 
 void TomatosWrite(const fs::path& dir, const Value& tomatos) {
-    write_file_atomic(dir / kRecordJson, json::dump(tomatos));
+    wait_for_startup_backup();
+    write_file_atomic(TomatosFile(dir), TomatosText(tomatos));
 }
+
+fs::path TomatosFile(const fs::path& dir) { return dir / kRecordJson; }
+
+std::vector<std::string> TomatosText(const Value& tomatos) { return json::dump_pieces(tomatos); }
 
 std::vector<size_t> today_positions(const Value& tomatos, double midnight) {
     std::vector<size_t> positions;

@@ -33,11 +33,34 @@ Value records_from_legacy_text(std::string_view text);
 // record.json at once), else an empty list. An unreadable record.json is moved aside, the user is
 // told once through tell_user, and "[]" takes its place; one with skipped elements is moved aside
 // too, and the records it gave take its place. now names the moved file.
+// FinishRecords(ReadRecords(…)).
 Value TomatosLoad(const std::filesystem::path& dir, const std::function<void(const std::string&)>& tell_user,
                   std::time_t now);
 
+// The part of TomatosLoad that only reads, for a worker: nothing is written and nobody is told.
+struct RecordsRead {
+    enum class State {
+        Absent,      // neither record.json nor a readable record.txt
+        Loaded,      // record.json parsed; records holds what it gave
+        Unreadable,  // record.json cannot be read, is no JSON array, or gave not one record
+        Converted,   // no record.json: records holds record.txt converted, to be written
+    };
+    State state = State::Absent;
+    Value records = Value::list();  // normalised, but for Converted: as the file will hold them
+    size_t skipped = 0;             // elements of record.json that gave no record
+};
+RecordsRead ReadRecords(const std::filesystem::path& dir);
+// The writes and messages of TomatosLoad for what ReadRecords found, in its order; returns
+// tomatos. Waits for the start-up backup before writing.
+Value FinishRecords(const std::filesystem::path& dir, RecordsRead read,
+                    const std::function<void(const std::string&)>& tell_user, std::time_t now);
+
 // Writes the whole list to dir/record.json atomically; throws SaveError (the old file stays).
+// Waits for the start-up backup first.
 void TomatosWrite(const std::filesystem::path& dir, const Value& tomatos);
+// record.json in dir, and its content for tomatos in pieces (for a write on another thread).
+std::filesystem::path TomatosFile(const std::filesystem::path& dir);
+std::vector<std::string> TomatosText(const Value& tomatos);
 
 // The stored records (the same values) that started after the local midnight of now and have a
 // duration other than 0, plus a snapshot of curr_tomato while a period runs.

@@ -2,12 +2,21 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iterator>
 #include <limits>
 #include <locale.h>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace core::json {
 
@@ -172,8 +181,70 @@ struct OnDemandReader {
 
 // The DOM reader: its runtime-dispatched kernels are the fast path, about twice the speed of the
 // on-demand walk in a build for the baseline x86-64.
+// Equal short texts as one shared node: a text has no identity of its own in JSON, and a history
+// repeats its item names, identities and notes thousands of times. An open-addressing table of
+// the texts met so far; when it fills up, it starts again.
+class SharedTexts {
+public:
+    static constexpr size_t kUpTo = 64;
+
+    Value get(std::string_view s) {
+        if (s.size() > kUpTo) return Value(s);
+        const uint64_t h = hash(s);
+        for (size_t i = h & kMask;; i = (i + 1) & kMask) {
+            Slot& slot = slots_[i];
+            if (slot.hash == 0) {
+                if (used_ * 2 >= kSlots) {
+                    clear();
+                    return get(s);
+                }
+                slot.hash = h;
+                slot.text = Value(s);
+                ++used_;
+                return slot.text;
+            }
+            if (slot.hash == h && slot.text.as_str() == s) return slot.text;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = size_t(1) << 15;
+    static constexpr size_t kMask = kSlots - 1;
+    struct Slot {
+        uint64_t hash = 0;
+        Value text;
+    };
+
+    // Eight bytes at a time, mixed; never 0, which marks a free slot.
+    static uint64_t hash(std::string_view s) {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, s.data() + i, s.size() - i);
+        h = (h ^ tail) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+        return h | 1;
+    }
+    void clear() {
+        for (Slot& slot : slots_) slot = Slot{};
+        used_ = 0;
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    size_t used_ = 0;
+};
+
 struct DomReader {
     size_t max_depth;
+    SharedTexts* texts = nullptr;  // when set, equal short texts share their node
+
+    Value text(std::string_view s) { return texts ? texts->get(s) : Value(s); }
 
     Value value(simdjson::dom::element e, size_t depth) {
         using simdjson::dom::element_type;
@@ -201,7 +272,7 @@ struct DomReader {
             return Value(BigInt::from_decimal(std::string_view(buf, size_t(res.ptr - buf))));
         }
         case element_type::DOUBLE: return Value(e.get_double().value_unsafe());
-        case element_type::STRING: return Value(e.get_string().value_unsafe());
+        case element_type::STRING: return text(e.get_string().value_unsafe());
         case element_type::BOOL: return Value(e.get_bool().value_unsafe());
         case element_type::NULL_VALUE: return Value();
         }
@@ -242,6 +313,124 @@ Value parse(std::string_view text, const Limits& limits) {
     const char* rest;
     if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) fail("trailing content");
     return result;
+}
+
+// ---------------------------------------------------------------- an array in pieces
+
+namespace {
+
+constexpr size_t kDefaultPieceBytes = size_t(2) << 20;  // keeps each thread's parser small
+
+bool blank_at(std::string_view s, size_t i) { return i < s.size() && is_blank(s[i]); }
+
+// The first comma at or after `from` that stands between the end of an array and the start of
+// the next ("], ["), or npos: where two records meet, unless it lies inside a text or deeper down,
+// which the parse of the pieces then tells.
+size_t next_cut(std::string_view s, size_t from, size_t end) {
+    for (size_t i = from; i < end; ++i) {
+        i = s.find(',', i);
+        if (i == std::string_view::npos || i >= end) return std::string_view::npos;
+        size_t before = i;
+        while (before > 0 && is_blank(s[before - 1])) --before;
+        size_t after = i + 1;
+        while (blank_at(s, after)) ++after;
+        if (before > 0 && s[before - 1] == ']' && after < end && s[after] == '[') return i;
+    }
+    return std::string_view::npos;
+}
+
+// The elements of "[" + piece + "]", or false when that is no JSON array the DOM parser takes.
+// The parser is sized for the largest piece once: sized anew for each, it would take fresh
+// memory for every piece.
+bool parse_piece(std::string_view piece, const Limits& limits, simdjson::dom::parser& parser, std::string& buffer,
+                 List& out) {
+    buffer.clear();
+    buffer.push_back('[');
+    buffer.append(piece);
+    buffer.push_back(']');
+    const size_t length = buffer.size();
+    buffer.append(simdjson::SIMDJSON_PADDING, ' ');
+    simdjson::dom::element root;
+    if (parser.parse(buffer.data(), length, false).get(root)) return false;
+    simdjson::dom::array items;
+    if (root.get_array().get(items)) return false;
+    // Texts repeat most within a stretch of the history (a task worked on for weeks); sharing
+    // them within the piece takes most of that.
+    SharedTexts texts;
+    DomReader reader{limits.max_depth, &texts};
+    out.reserve(items.size());
+    for (simdjson::dom::element x : items) out.push_back(reader.value(x, 1));
+    return true;
+}
+
+}  // namespace
+
+Value parse_array(std::string_view text, const Limits& limits, size_t piece_bytes) {
+    const size_t piece_size = piece_bytes ? piece_bytes : kDefaultPieceBytes;
+    const std::string_view body = trim(text);
+    const unsigned threads = std::min(8u, std::max(2u, std::thread::hardware_concurrency()));
+    if (body.size() < 2 * piece_size || body.front() != '[' || body.back() != ']' || limits.max_depth < 2)
+        return parse(text, limits);
+
+    // Pieces between the outer brackets, each ending before a cut.
+    std::vector<std::string_view> pieces;
+    const size_t inner_end = body.size() - 1;
+    size_t start = 1;
+    while (start < inner_end) {
+        const size_t cut = inner_end - start > piece_size * 3 / 2 ? next_cut(body, start + piece_size, inner_end)
+                                                                    : std::string_view::npos;
+        const size_t end = cut == std::string_view::npos ? inner_end : cut;
+        pieces.push_back(body.substr(start, end - start));
+        start = end + 1;
+    }
+    if (pieces.size() < 2) return parse(text, limits);
+
+    size_t largest = 0;
+    for (std::string_view p : pieces) largest = std::max(largest, p.size() + 2);
+    std::vector<List> parts(pieces.size());
+    std::vector<char> ok(pieces.size(), 0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        simdjson::dom::parser parser;
+        std::string buffer;
+        buffer.reserve(largest + simdjson::SIMDJSON_PADDING);
+        if (parser.allocate(largest, limits.max_depth + 2)) {
+            failed = true;
+            return;
+        }
+        for (;;) {
+            const size_t k = next.fetch_add(1);
+            if (k >= pieces.size() || failed.load(std::memory_order_relaxed)) return;
+            try {
+                ok[k] = parse_piece(pieces[k], limits, parser, buffer, parts[k]);
+            } catch (const std::exception&) {
+                ok[k] = 0;
+            }
+            if (!ok[k]) failed = true;
+        }
+    };
+    {
+        std::vector<std::thread> pool;
+        try {
+            for (unsigned t = 1; t < std::min<size_t>(threads, pieces.size()); ++t) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than hoped: the ones there are take all the pieces.
+        }
+        work();
+        for (std::thread& t : pool) t.join();
+    }
+    if (failed) return parse(text, limits);
+
+    size_t total = 0;
+    for (const List& p : parts) total += p.size();
+    List all;
+    all.reserve(total);
+    for (List& p : parts) {
+        std::move(p.begin(), p.end(), std::back_inserter(all));
+        List().swap(p);
+    }
+    return Value::list(std::move(all));
 }
 
 // ---------------------------------------------------------------- writing
@@ -329,6 +518,17 @@ void put_string(std::string& out, std::string_view s) {
 void put_float(std::string& out, double d) {
     if (!std::isfinite(d)) {
         out += "null";
+        return;
+    }
+    // Where repr writes no exponent, the shortest round-trip digits in fixed notation are its
+    // text already, less the ".0" of a whole number (most stamps and durations are here).
+    const double mag = std::fabs(d);
+    if (mag >= 1e-4 && mag < 1e16) {
+        char buf[48];
+        auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+        const std::string_view t(buf, size_t(res.ptr - buf));
+        out.append(t);
+        if (t.find('.') == std::string_view::npos) out += ".0";
         return;
     }
     char sci[32];
@@ -430,6 +630,49 @@ std::string dump(const Value& v) {
     // A record is about 150 bytes; a guess that avoids most regrowth of large lists.
     out.reserve(v.is_sequence() ? 64 + v.size() * 160 : 64);
     put_value(out, v, 0);
+    return out;
+}
+
+std::vector<std::string> dump_pieces(const Value& v) {
+    constexpr size_t kItemsPerPiece = 32768;  // about 4 MB of records
+    if (!v.is_sequence() || v.size() < 2 * kItemsPerPiece) return {dump(v)};
+    const List& items = v.items();
+    const size_t pieces = (items.size() + kItemsPerPiece - 1) / kItemsPerPiece;
+    std::vector<std::string> out(pieces);
+    std::atomic<size_t> next{0};
+    std::exception_ptr error;
+    std::mutex error_lock;
+    auto work = [&] {
+        for (;;) {
+            const size_t k = next.fetch_add(1);
+            if (k >= pieces) return;
+            const size_t from = k * kItemsPerPiece, to = std::min(items.size(), from + kItemsPerPiece);
+            try {
+                std::string& s = out[k];
+                s.reserve((to - from) * 160 + 2);
+                if (k == 0) s.push_back('[');
+                for (size_t i = from; i < to; ++i) {
+                    if (i) s += ", ";
+                    put_value(s, items[i], 1);
+                }
+                if (to == items.size()) s.push_back(']');
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(error_lock);
+                if (!error) error = std::current_exception();
+                next = pieces;
+            }
+        }
+    };
+    const unsigned threads = std::min<size_t>({8, std::max(2u, std::thread::hardware_concurrency()), pieces});
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than hoped: the ones there are write all the pieces.
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    if (error) std::rethrow_exception(error);
     return out;
 }
 

@@ -21,6 +21,10 @@ struct DecodeError : std::runtime_error {
 struct Limits {
     size_t max_values = 8'000'000;  // values created or pushed, memo fetches included
     size_t max_depth = 100;         // container nesting of the decoded value
+    // A list of flat rows (tasks.t) of at least this many bytes is built on several threads, in
+    // pieces of at least rows_per_piece rows; the value is the same either way.
+    size_t parallel_from = size_t(1) << 20;
+    size_t rows_per_piece = 256;
 };
 
 Value decode(std::string_view bytes, const Limits& limits = {});

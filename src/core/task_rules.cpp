@@ -20,9 +20,21 @@ namespace {
 // Non-text kinds in the plan slot (rows from older data or the service) count as not set.
 // The stored form is read directly and compared as a wall-clock reading with today's 00:00:00:
 // a sort reads every task's plan, and a time-zone lookup per task made that the costliest step.
-bool planned_after(const Value& plan, const wxDateTime& midnight) {
+// True when the plan starts after the midnight that begins today's date.
+bool planned_after(const Value& plan, const wxDateTime& today) {
     const std::optional<Civil> start = parse_plan_time(plan);
-    return start && civil_seconds(*start) > civil_seconds(civil_of(midnight));
+    if (!start) return false;
+    // A sort asks with one `today` for every task, and each local reading has the C library
+    // look at the time-zone file: the last answer is kept.
+    thread_local wxLongLong last_today;
+    thread_local int64_t last_midnight = 0;
+    thread_local bool have_last = false;
+    if (!have_last || today.GetValue() != last_today) {
+        last_midnight = civil_seconds(civil_of(today.GetDateOnly()));
+        last_today = today.GetValue();
+        have_last = true;
+    }
+    return civil_seconds(*start) > last_midnight;
 }
 
 // -1, 0 or 1 as the int i compares with d exactly; 2 when d is not a number.
@@ -81,7 +93,7 @@ Value rate_task(const Value& t, const wxDateTime& today) {
         if (s == C_STATUS_CANCELLED) return Value(weight - 5000);
         if (s == C_STATUS_ON_HOLD) return Value(weight - 1000);
     }
-    if (planned_after(slot(t, C_PLAN_START), today.GetDateOnly())) weight -= 20000;
+    if (planned_after(slot(t, C_PLAN_START), today)) weight -= 20000;
     // Any value but the empty text pins, whatever day it names.
     if (!is_empty_text(slot(t, C_MUST_TODAY))) weight += 1000;
     return Value(weight);

@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/helpers.h"
 #include "core/pickle.h"
+#include "core/startup_backup.h"
 #include "platform/data_protection.h"
 
 namespace core {
@@ -24,8 +25,6 @@ void tell(const UserDataCallbacks& cb, const std::string& text) {
     if (cb.tell_user) cb.tell_user(text);
 }
 
-enum class FileState { Absent, Loaded, Unreadable };
-
 struct Loaded {
     FileState state;
     Value value;
@@ -33,16 +32,16 @@ struct Loaded {
 
 // An empty file counts as unreadable: it is what a save cut short by a crash leaves behind.
 Loaded load(const fs::path& path, bool (*fits)(const Value&)) {
-    std::optional<std::string> bytes;
+    std::optional<FileBytes> bytes;
     try {
-        bytes = read_file(path);
+        bytes = map_file(path);
     } catch (const ReadError&) {
         return {FileState::Unreadable, {}};
     }
     if (!bytes) return {FileState::Absent, {}};
     try {
         if (!bytes->empty()) {
-            Value v = pickle::decode(*bytes);
+            Value v = pickle::decode(bytes->view());
             if (fits(v)) return {FileState::Loaded, std::move(v)};
         }
     } catch (const std::exception&) {
@@ -70,6 +69,7 @@ bool is_readable_row(const Value& row) { return row.is_sequence(); }
 // saves go on as usual and the missing file does not bring back the first-use offer.
 void set_aside(const fs::path& path, const Value& empty, const std::string& what, const std::string& outcome,
                const UserDataCallbacks& cb, std::time_t now) {
+    wait_for_startup_backup();
     const std::string name = path.filename().string();
     fs::path aside;
     try {
@@ -92,6 +92,7 @@ void set_aside(const fs::path& path, const Value& empty, const std::string& what
 // entries held no task.
 void keep_readable_rows(const fs::path& path, const Value& rows, size_t skipped, const UserDataCallbacks& cb,
                         std::time_t now) {
+    wait_for_startup_backup();
     const std::string name = path.filename().string();
     const std::string count = std::to_string(rows.size());
     const std::string what = skipped > 0 ? "任务文件 " + name + " 中有 " + std::to_string(skipped) + " 项无法读取，已跳过"
@@ -123,6 +124,7 @@ void restore_password(Dict& settings) {
 
 bool copy_sample(const fs::path& dir, const fs::path& tasks_path, const UserDataCallbacks& cb) {
     const fs::path sample = dir / "resource" / kTasksName;
+    wait_for_startup_backup();
     try {
         auto bytes = read_file(sample);
         if (!bytes) throw ReadError(sample.string() + ": " + std::strerror(ENOENT));
@@ -183,48 +185,78 @@ void save(const fs::path& path, const Value& v) {
     write_file_atomic(path, bytes);
 }
 
+// The readable rows of a decoded task file, normalised, and what the load must do about the file.
+TasksRead tasks_of(Loaded file, bool sample_load, std::time_t now) {
+    TasksRead read;
+    read.state = file.state;
+    if (file.state != FileState::Loaded) return read;
+    read.tasks = Value::list();
+    read.tasks.items().reserve(file.value.items().size());
+    for (const Value& row : file.value.items()) {
+        if (is_readable_row(row)) read.tasks.push_back(normalise_row(row, sample_load, now));
+        else ++read.skipped;
+    }
+    read.written_shape = in_written_shape(file.value);
+    // Not one task in it: the same as a file that does not decode.
+    if (read.skipped > 0 && read.tasks.size() == 0) read.state = FileState::Unreadable;
+    return read;
+}
+
 }  // namespace
 
-UserData ReloadUserData(const fs::path& dir, const UserDataCallbacks& cb, std::time_t now) {
-    UserData out{Value::dict(), Value::list()};
-
-    const fs::path settings_path = dir / kSettingsName;
-    Loaded settings = load(settings_path, is_map);
+SettingsRead ReadSettingsFile(const fs::path& dir) {
+    SettingsRead read;
+    Loaded settings = load(dir / kSettingsName, is_map);
+    read.state = settings.state;
     if (settings.state == FileState::Loaded) {
-        out.settings = settings.value;
-        restore_password(out.settings.as_dict());
-    } else if (settings.state == FileState::Unreadable) {
-        set_aside(settings_path, Value::dict(), "设置文件", "设置将恢复为默认值", cb, now);
+        read.settings = std::move(settings.value);
+        restore_password(read.settings.as_dict());
     }
+    return read;
+}
 
+TasksRead ReadTaskFile(const fs::path& dir, std::time_t now) {
+    return tasks_of(load(dir / kTasksName, is_row_container), false, now);
+}
+
+UserDataRead ReadUserData(const fs::path& dir, std::time_t now) { return {ReadSettingsFile(dir), ReadTaskFile(dir, now)}; }
+
+Value FinishSettings(const fs::path& dir, SettingsRead read, const UserDataCallbacks& cb, std::time_t now) {
+    if (read.state == FileState::Loaded) return std::move(read.settings);
+    if (read.state == FileState::Unreadable)
+        set_aside(dir / kSettingsName, Value::dict(), "设置文件", "设置将恢复为默认值", cb, now);
+    return Value::dict();
+}
+
+Value FinishTasks(const fs::path& dir, TasksRead read, Value& settings, const UserDataCallbacks& cb, std::time_t now) {
     const fs::path tasks_path = dir / kTasksName;
-    Loaded tasks = load(tasks_path, is_row_container);
-    bool sample_load = false;
-    if (tasks.state == FileState::Absent) {
-        if (cb.ask_first_use && cb.ask_first_use() && copy_sample(dir, tasks_path, cb)) {
-            sample_load = true;
-            tasks = load(tasks_path, is_row_container);
-        }
-        out.settings.as_dict().set("filter_name", C_FILTER_ALL);
+    if (read.state == FileState::Absent) {
+        if (cb.ask_first_use && cb.ask_first_use() && copy_sample(dir, tasks_path, cb))
+            read = tasks_of(load(tasks_path, is_row_container), true, now);
+        settings.as_dict().set("filter_name", C_FILTER_ALL);
     }
-    size_t skipped = 0;
-    if (tasks.state == FileState::Loaded) {
-        for (const Value& row : tasks.value.items()) {
-            if (is_readable_row(row)) out.tasks.push_back(normalise_row(row, sample_load, now));
-            else ++skipped;
-        }
-        // Not one task in it: the same as a file that does not decode.
-        if (skipped > 0 && out.tasks.size() == 0) tasks.state = FileState::Unreadable;
-    }
-    if (tasks.state == FileState::Unreadable) {
+    if (read.state == FileState::Unreadable) {
         set_aside(tasks_path, Value::list(), "任务文件", "任务列表将从空白开始", cb, now);
-    } else if (tasks.state == FileState::Loaded && !in_written_shape(tasks.value)) {
-        keep_readable_rows(tasks_path, out.tasks, skipped, cb, now);
+        return Value::list();
     }
+    if (read.state != FileState::Loaded) return Value::list();
+    if (!read.written_shape) keep_readable_rows(tasks_path, read.tasks, read.skipped, cb, now);
+    return std::move(read.tasks);
+}
+
+UserData FinishUserData(const fs::path& dir, UserDataRead read, const UserDataCallbacks& cb, std::time_t now) {
+    UserData out;
+    out.settings = FinishSettings(dir, std::move(read.settings), cb, now);
+    out.tasks = FinishTasks(dir, std::move(read.tasks), out.settings, cb, now);
     return out;
 }
 
+UserData ReloadUserData(const fs::path& dir, const UserDataCallbacks& cb, std::time_t now) {
+    return FinishUserData(dir, ReadUserData(dir, now), cb, now);
+}
+
 void WriteUserData(const fs::path& dir, const Value& tasks, const Value& settings) {
+    wait_for_startup_backup();
     save(dir / kTasksName, tasks);
     const fs::path settings_path = dir / kSettingsName;
     save(settings_path, settings_for_file(settings, settings_path));

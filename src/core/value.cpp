@@ -214,6 +214,23 @@ struct Value::DictNode : Value::Node {
 
 namespace {
 
+// Change stamps come in blocks per thread, so that drawing one costs no shared write.
+std::atomic<uint32_t> g_stamp_blocks{0};
+
+thread_local uint64_t t_stamps_drawn = 0;
+
+uint32_t next_change_stamp() noexcept {
+    constexpr uint32_t kBlock = 1u << 16;
+    thread_local uint32_t next = 0, end = 0;
+    ++t_stamps_drawn;
+    if (next == end) {
+        next = g_stamp_blocks.fetch_add(kBlock, std::memory_order_relaxed);
+        end = next + kBlock;
+        if (next == 0) ++next;  // 0 is the stamp of the kinds that have none
+    }
+    return next++;
+}
+
 [[noreturn]] void type_error(const Value& v, const char* wanted) {
     throw std::logic_error(std::string("expected ") + wanted + ", got " + v.kind_name());
 }
@@ -293,21 +310,28 @@ void Value::destroy() noexcept {
     tag_ = Tag::None;
 }
 
+void Value::touch() noexcept { p_->stamp = next_change_stamp(); }
+
+uint64_t stamps_drawn_on_this_thread() noexcept { return t_stamps_drawn; }
+
 Value Value::list(List items) {
     auto* node = new ListNode;
     node->items = std::move(items);
+    node->stamp = next_change_stamp();
     return adopt(Tag::List, node);
 }
 
 Value Value::tuple(List items) {
     auto* node = new ListNode;
     node->items = std::move(items);
+    node->stamp = next_change_stamp();
     return adopt(Tag::Tuple, node);
 }
 
 Value Value::dict(Dict d) {
     auto* node = new DictNode;
     node->map = std::move(d);
+    node->stamp = next_change_stamp();
     return adopt(Tag::Dict, node);
 }
 
@@ -375,23 +399,32 @@ const std::string& Value::as_str() const {
 }
 
 List& Value::list_items() {
-    if (tag_ == Tag::List) return static_cast<ListNode*>(p_)->items;
-    type_error(*this, "list");
+    if (tag_ != Tag::List) type_error(*this, "list");
+    touch();
+    return static_cast<ListNode*>(p_)->items;
 }
 
 List& Value::items() {
-    if (tag_ == Tag::List || tag_ == Tag::Tuple) return static_cast<ListNode*>(p_)->items;
-    type_error(*this, "list or tuple");
+    if (tag_ != Tag::List && tag_ != Tag::Tuple) type_error(*this, "list or tuple");
+    touch();
+    return static_cast<ListNode*>(p_)->items;
 }
 
-const List& Value::items() const { return const_cast<Value*>(this)->items(); }
+const List& Value::items() const {
+    if (tag_ != Tag::List && tag_ != Tag::Tuple) type_error(*this, "list or tuple");
+    return static_cast<const ListNode*>(p_)->items;
+}
 
 Dict& Value::as_dict() {
-    if (tag_ == Tag::Dict) return static_cast<DictNode*>(p_)->map;
-    type_error(*this, "map");
+    if (tag_ != Tag::Dict) type_error(*this, "map");
+    touch();
+    return static_cast<DictNode*>(p_)->map;
 }
 
-const Dict& Value::as_dict() const { return const_cast<Value*>(this)->as_dict(); }
+const Dict& Value::as_dict() const {
+    if (tag_ != Tag::Dict) type_error(*this, "map");
+    return static_cast<const DictNode*>(p_)->map;
+}
 
 size_t Value::size() const {
     switch (kind()) {

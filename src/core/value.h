@@ -177,6 +177,14 @@ public:
 
     // Identity of a shared node (text, big int, list, tuple, map); nullptr for the scalar kinds.
     const void* identity() const { return tag_ >= Tag::Big ? p_ : nullptr; }
+    // For a list, tuple or map: a number that changes whenever the container may have changed.
+    // Every creation and every access to its items that could change them (the non-const
+    // items(), operator[], push_back and as_dict()) draws a number never drawn before on any
+    // thread, so a node seen again with the same identity and stamp holds what it held then.
+    // Caches of derived data use it to skip what did not change; a change made later through a
+    // reference to the items taken before the stamp was read goes unseen, so a writer takes
+    // items() anew for each change, as every writer here does. 0 for the other kinds.
+    uint32_t change_stamp() const { return tag_ >= Tag::List ? p_->stamp : 0; }
     // True when this is the only reference to its node, so the node occurs nowhere else.
     bool is_unique() const { return tag_ >= Tag::Big && p_->rc.load(std::memory_order_relaxed) == 1; }
     bool same_instance(const Value& o) const { return identity() && identity() == o.identity(); }
@@ -197,6 +205,7 @@ private:
     enum class Tag : uint8_t { None, Bool, Int, Float, Big, Str, List, Tuple, Dict };  // nodes from Big on
     struct Node {
         mutable std::atomic<uint32_t> rc{1};
+        uint32_t stamp = 0;  // containers only; fills what would be padding
     };
     struct StrNode;
     struct BigNode;
@@ -211,6 +220,7 @@ private:
     }
     void destroy() noexcept;
     List& list_items();
+    void touch() noexcept;
     static Value adopt(Tag tag, Node* node) {
         Value v;
         v.tag_ = tag;
@@ -226,6 +236,11 @@ private:
         Node* p_;
     };
 };
+
+// How many change stamps this thread has drawn: it stays the same while the thread creates no
+// list, tuple or map and touches none's items. Other threads change none of this thread's
+// containers (they work on deep copies), so an unchanged count means they are all as they were.
+uint64_t stamps_drawn_on_this_thread() noexcept;
 
 // Python's three boolean tests, kept apart on purpose: stored values are not validated, and the
 // program's rules use each of them in different places.

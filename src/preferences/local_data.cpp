@@ -2,11 +2,15 @@
 
 #include <system_error>
 
+#include "core/startup_backup.h"
+
 namespace preferences {
 
 namespace fs = std::filesystem;
 
 std::vector<WipeFailure> wipe_local_data(const fs::path& dir) {
+    // A backup still copying would bring the Backup folder back, or fail on files gone under it.
+    core::wait_for_startup_backup();
     std::vector<WipeFailure> failures;
     for (const std::string_view name : kWipedNames) {
         const fs::path path = dir / name;

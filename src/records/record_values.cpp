@@ -5,6 +5,7 @@
 
 #include "core/constants.h"
 #include "core/helpers.h"
+#include "core/rows_watch.h"
 
 namespace records {
 
@@ -50,6 +51,19 @@ std::string first_chars(std::string_view utf8, size_t n) {
 }
 
 std::vector<core::Value> tasks_done_today(const core::Value& tasks, std::string_view today) {
+    // The time bar and the summary ask every third second, with the same tasks mostly: the last
+    // answer stands while the day and every task row do.
+    thread_local core::RowsWatch seen;
+    thread_local std::string seen_today;
+    thread_local std::vector<core::Value> seen_done;
+    const bool same_day = seen_today == today;
+    if (seen.same(tasks) && same_day) return seen_done;
+    seen_today = today;
+    seen_done = scan_done_today(tasks, today);
+    return seen_done;
+}
+
+std::vector<core::Value> scan_done_today(const core::Value& tasks, std::string_view today) {
     std::vector<core::Value> done;
     if (!tasks.is_sequence()) return done;
     for (const core::Value& task : tasks.items()) {

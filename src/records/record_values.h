@@ -35,5 +35,7 @@ std::string first_chars(std::string_view utf8, size_t n);
 // Every task, archived ones included, whose actual end begins with `today` ("YYYY-MM-DD") and
 // whose status is "已完成", in the order of tasks.
 std::vector<core::Value> tasks_done_today(const core::Value& tasks, std::string_view today);
+// The same, read from every row (tasks_done_today keeps its last answer).
+std::vector<core::Value> scan_done_today(const core::Value& tasks, std::string_view today);
 
 }  // namespace records

@@ -1,7 +1,6 @@
 #include "report/report_writer.h"
 
 #include <stdlib.h>
-#include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,12 +9,15 @@
 
 #include "core/files.h"
 #include "report/report_model.h"
+#include "report/xlsx_library.h"
 
 namespace report {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const XlsxLibrary& xlsx() { return xlsx_library(); }
 
 constexpr lxw_color_t kHeaderFill = 0x909090;
 constexpr lxw_color_t kTaskTab = 0x9090FF;
@@ -25,7 +27,7 @@ constexpr lxw_color_t kPlanFill = 0xFFD0D0;
 constexpr lxw_color_t kRiskFills[] = {0x50FF50, 0xFFFF50, 0xFF5050};  // by RiskFill
 
 void check(lxw_error err) {
-    if (err != LXW_NO_ERROR) throw ExportError(std::string("表格库拒绝写入：") + lxw_strerror(err));
+    if (err != LXW_NO_ERROR) throw ExportError(std::string("表格库拒绝写入：") + xlsx().lxw_strerror(err));
 }
 
 // A folder only this export uses, removed with everything in it.
@@ -50,9 +52,9 @@ private:
 };
 
 lxw_format* solid(lxw_format* f, lxw_color_t colour) {
-    format_set_pattern(f, LXW_PATTERN_SOLID);
-    format_set_fg_color(f, colour);
-    format_set_bg_color(f, colour);
+    xlsx().format_set_pattern(f, LXW_PATTERN_SOLID);
+    xlsx().format_set_fg_color(f, colour);
+    xlsx().format_set_bg_color(f, colour);
     return f;
 }
 
@@ -62,19 +64,19 @@ struct Formats {
         header = solid(add(), kHeaderFill);
         task_cell = bordered();
         task_wrap = bordered();
-        format_set_text_wrap(task_wrap);
+        xlsx().format_set_text_wrap(task_wrap);
         task_date = bordered();
-        format_set_num_format(task_date, "m/d;@");
+        xlsx().format_set_num_format(task_date, "m/d;@");
         for (size_t i = 0; i < 3; ++i) status[i] = solid(bordered(), kRiskFills[i]);
 
         record_day = add();
-        format_set_num_format(record_day, "mm/dd;@");
+        xlsx().format_set_num_format(record_day, "mm/dd;@");
         record_day_shaded = solid(add(), kDayFill);
-        format_set_num_format(record_day_shaded, "mm/dd;@");
+        xlsx().format_set_num_format(record_day_shaded, "mm/dd;@");
         record_time = add();
-        format_set_num_format(record_time, "hh:mm;@");
+        xlsx().format_set_num_format(record_time, "hh:mm;@");
         record_time_shaded = solid(add(), kDayFill);
-        format_set_num_format(record_time_shaded, "hh:mm;@");
+        xlsx().format_set_num_format(record_time_shaded, "hh:mm;@");
         day_fill = solid(add(), kDayFill);
         plan_fill = solid(add(), kPlanFill);
     }
@@ -84,14 +86,14 @@ struct Formats {
 
 private:
     lxw_format* add() {
-        lxw_format* f = workbook_add_format(wb_);
+        lxw_format* f = xlsx().workbook_add_format(wb_);
         if (!f) throw ExportError("表格库内存不足");
         return f;
     }
     lxw_format* bordered() {
         lxw_format* f = add();
-        format_set_border(f, LXW_BORDER_THIN);
-        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        xlsx().format_set_border(f, LXW_BORDER_THIN);
+        xlsx().format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
         return f;
     }
     lxw_workbook* wb_;
@@ -106,37 +108,37 @@ public:
     void cell(lxw_row_t row, lxw_col_t col, const Cell& c, lxw_format* f) {
         switch (c.kind) {
             case Cell::Kind::empty:
-                if (f) check(worksheet_write_blank(ws_, row, col, f));
+                if (f) check(xlsx().worksheet_write_blank(ws_, row, col, f));
                 break;
             case Cell::Kind::text:
                 // The library takes terminated texts; a cut text is not.
                 scratch_.assign(c.text());
-                check(worksheet_write_string(ws_, row, col, scratch_.c_str(), f));
+                check(xlsx().worksheet_write_string(ws_, row, col, scratch_.c_str(), f));
                 break;
             case Cell::Kind::number:
-                check(worksheet_write_number(ws_, row, col, c.number, f));
+                check(xlsx().worksheet_write_number(ws_, row, col, c.number, f));
                 break;
             case Cell::Kind::boolean:
-                check(worksheet_write_boolean(ws_, row, col, c.flag, f));
+                check(xlsx().worksheet_write_boolean(ws_, row, col, c.flag, f));
                 break;
         }
     }
     void text(lxw_row_t row, lxw_col_t col, std::string_view s, lxw_format* f) {
         scratch_.assign(s);
-        check(worksheet_write_string(ws_, row, col, scratch_.c_str(), f));
+        check(xlsx().worksheet_write_string(ws_, row, col, scratch_.c_str(), f));
     }
     void number(lxw_row_t row, lxw_col_t col, double v, lxw_format* f) {
-        check(worksheet_write_number(ws_, row, col, v, f));
+        check(xlsx().worksheet_write_number(ws_, row, col, v, f));
     }
     void time(lxw_row_t row, lxw_col_t col, const std::optional<LocalTime>& t, lxw_format* f) {
         if (!t) {
-            check(worksheet_write_blank(ws_, row, col, f));
+            check(xlsx().worksheet_write_blank(ws_, row, col, f));
             return;
         }
         lxw_datetime dt = to_lxw(*t);
-        check(worksheet_write_datetime(ws_, row, col, &dt, f));
+        check(xlsx().worksheet_write_datetime(ws_, row, col, &dt, f));
     }
-    void width(lxw_col_t col, double w) { check(worksheet_set_column(ws_, col, col, w, nullptr)); }
+    void width(lxw_col_t col, double w) { check(xlsx().worksheet_set_column(ws_, col, col, w, nullptr)); }
 
     lxw_worksheet* ws() const { return ws_; }
 
@@ -146,7 +148,7 @@ private:
 };
 
 lxw_worksheet* add_sheet(lxw_workbook* wb, const char* name) {
-    lxw_worksheet* ws = workbook_add_worksheet(wb, name);
+    lxw_worksheet* ws = xlsx().workbook_add_worksheet(wb, name);
     if (!ws) throw ExportError("表格库无法添加工作表");
     return ws;
 }
@@ -178,8 +180,8 @@ void write_task_sheet(lxw_workbook* wb, const Formats& fmt, const ReportInput& i
         if (row.created)
             w.time(r, 12, row.created, fmt.task_date);
         else
-            check(worksheet_write_blank(w.ws(), r, 12, fmt.task_cell));
-        if (row.tall) check(worksheet_set_row(w.ws(), r, kTallRowHeight, nullptr));
+            check(xlsx().worksheet_write_blank(w.ws(), r, 12, fmt.task_cell));
+        if (row.tall) check(xlsx().worksheet_set_row(w.ws(), r, kTallRowHeight, nullptr));
         if (r == LXW_ROW_MAX - 1) throw ExportError("任务太多，一张工作表放不下");
         ++r;
     };
@@ -191,15 +193,15 @@ void write_task_sheet(lxw_workbook* wb, const Formats& fmt, const ReportInput& i
         for (const core::Value& task : tasks) write(task);
     }
     // The library cannot write a whole-column range; all rows of A to M filter the same columns.
-    check(worksheet_autofilter(w.ws(), 0, 0, LXW_ROW_MAX - 1, lxw_col_t(kTaskColumns - 1)));
-    worksheet_set_tab_color(w.ws(), kTaskTab);
+    check(xlsx().worksheet_autofilter(w.ws(), 0, 0, LXW_ROW_MAX - 1, lxw_col_t(kTaskColumns - 1)));
+    xlsx().worksheet_set_tab_color(w.ws(), kTaskTab);
 }
 
 void write_record_sheet(lxw_workbook* wb, const Formats& fmt, const ReportInput& in, const Options& options) {
     // Rows first: a record the sheet cannot hold ends the export before anything is added.
     const std::vector<RecordRow> rows = record_rows(in.tomatos, in.tasks, options.export_date());
     SheetWriter w(add_sheet(wb, "Time Records"));
-    worksheet_set_tab_color(w.ws(), kRecordTab);
+    xlsx().worksheet_set_tab_color(w.ws(), kRecordTab);
     for (size_t c = 0; c < kRecordColumns; ++c) w.text(0, lxw_col_t(c), kRecordHeaders[c], fmt.header);
     w.width(1, 10);
     w.width(2, 10);
@@ -209,7 +211,7 @@ void write_record_sheet(lxw_workbook* wb, const Formats& fmt, const ReportInput&
     char no_author[] = "";
     comment.author = no_author;
     const std::string comment_text(kMinutesComment);
-    check(worksheet_write_comment_opt(w.ws(), 0, 3, comment_text.c_str(), &comment));
+    check(xlsx().worksheet_write_comment_opt(w.ws(), 0, 3, comment_text.c_str(), &comment));
 
     lxw_row_t r = 1;
     for (const RecordRow& row : rows) {
@@ -222,16 +224,16 @@ void write_record_sheet(lxw_workbook* wb, const Formats& fmt, const ReportInput&
             w.cell(r, 4, row.items, shaded ? fmt.day_fill : nullptr);
             w.cell(r, 6, row.category, nullptr);
         } else if (shaded) {
-            check(worksheet_write_blank(w.ws(), r, 4, fmt.day_fill));
+            check(xlsx().worksheet_write_blank(w.ws(), r, 4, fmt.day_fill));
         }
         w.cell(r, 5, row.note, nullptr);
         ++r;
     }
-    worksheet_activate(w.ws());
+    xlsx().worksheet_activate(w.ws());
 }
 
 struct WorkbookFree {
-    void operator()(lxw_workbook* wb) const { lxw_workbook_free(wb); }
+    void operator()(lxw_workbook* wb) const { xlsx().lxw_workbook_free(wb); }
 };
 
 }  // namespace
@@ -244,7 +246,7 @@ std::string build_workbook(const ReportInput& in) {
     std::string tmpdir = folder.path().string();
     lxw_workbook_options opt{};
     opt.tmpdir = tmpdir.data();
-    std::unique_ptr<lxw_workbook, WorkbookFree> wb(workbook_new_opt(file.c_str(), &opt));
+    std::unique_ptr<lxw_workbook, WorkbookFree> wb(xlsx().workbook_new_opt(file.c_str(), &opt));
     if (!wb) throw ExportError("表格库无法创建工作簿");
 
     const Formats fmt(wb.get());
@@ -254,7 +256,7 @@ std::string build_workbook(const ReportInput& in) {
     if (record_sheet) write_record_sheet(wb.get(), fmt, in, options);
     if (!tasks_sheet && !record_sheet) add_sheet(wb.get(), nullptr);
 
-    check(workbook_close(wb.release()));  // frees the workbook whatever it returns
+    check(xlsx().workbook_close(wb.release()));  // frees the workbook whatever it returns
     std::optional<std::string> bytes = core::read_file(file);
     if (!bytes) throw ExportError("表格库没有写出工作簿");
     return std::move(*bytes);

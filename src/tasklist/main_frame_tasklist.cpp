@@ -1,5 +1,6 @@
 // The task list of the main window: order, filter, rows, columns and the view switches. The rules
-// live in task_order, task_rows and task_columns; this file moves them into the controls.
+// live in task_order, task_rows and task_columns, kept per task by task_index; this file moves
+// them into the controls.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -13,29 +14,10 @@
 #include "core/constants.h"
 #include "core/value.h"
 #include "tasklist/task_columns.h"
+#include "tasklist/task_index.h"
+#include "tasklist/task_list_source.h"
 #include "tasklist/task_order.h"
 #include "tasklist/task_rows.h"
-
-namespace {
-
-const wxColour& colour_of(tasklist::RowColour c) {
-    using tasklist::RowColour;
-    static const wxColour colours[] = {wxColour(), wxColour(ui::text(tasklist::colour_text(RowColour::pink))),
-                                       wxColour(ui::text(tasklist::colour_text(RowColour::white))),
-                                       wxColour(ui::text(tasklist::colour_text(RowColour::light_grey))),
-                                       wxColour(ui::text(tasklist::colour_text(RowColour::grey)))};
-    return colours[static_cast<int>(c)];
-}
-
-TaskListCtrl::ListRow to_list_row(tasklist::TaskRow&& r) {
-    TaskListCtrl::ListRow out;
-    for (size_t i = 0; i < out.texts.size(); ++i) out.texts[i] = std::move(r.texts[i]);
-    out.images = r.images;
-    out.background = colour_of(r.colour);
-    return out;
-}
-
-}  // namespace
 
 wxString D0_MainFrame::filter_value() const {
     const int sel = PanelFilter->GetSelection();
@@ -43,21 +25,24 @@ wxString D0_MainFrame::filter_value() const {
 }
 
 long D0_MainFrame::task_of_row(long row) const {
-    const auto it = index_to_tasknum.find(row);
-    if (it == index_to_tasknum.end() || it->second < 0 || static_cast<size_t>(it->second) >= tasks.size()) return -1;
-    return it->second;
+    const long pos = index_to_tasknum.lookup(row);
+    if (pos < 0 || static_cast<size_t>(pos) >= tasks.size()) return -1;
+    return pos;
 }
 
 void D0_MainFrame::SortRefresh() {
     // The button's label, not show_hide, picks the order; the two change only together.
     const bool archive_order = PanelBtnShowHide->GetLabel() != ui::text("显示归档任务");
-    if (!weight_cache) weight_cache = std::make_shared<tasklist::WeightCache>();
-    tasklist::sort_for_view(tasks, archive_order, wxDateTime(static_cast<time_t>(now())), weight_cache.get());
+    if (!task_index) task_index = std::make_shared<tasklist::TaskIndex>();
+    task_index->sort(tasks, archive_order, wxDateTime(static_cast<time_t>(now())));
     PanelList->DeleteAllRows();
     // No row is selected after a refill, and row numbers now name other tasks.
     currentItem = -1;
     Populate();
     ReloadFilter();
+    // ReloadFilter wrote the filter's name into the settings, and nothing else since the index
+    // looked at the tasks: the next refresh need not look at every task again.
+    task_index->settle(tasks);
 }
 
 void D0_MainFrame::Populate() {
@@ -70,30 +55,28 @@ void D0_MainFrame::Populate() {
     opt.today = core::civil_of(wxDateTime(static_cast<time_t>(now())));
     const bool select_mode = PanelSelectMode->GetValue();
 
-    std::vector<tasklist::TaskRow> rows = tasklist::build_rows(tasks, opt);
-    std::vector<TaskListCtrl::ListRow> list_rows;
-    list_rows.reserve(rows.size());
-    index_to_tasknum.clear();
-    for (tasklist::TaskRow& r : rows) {
-        index_to_tasknum.emplace_hint(index_to_tasknum.end(), static_cast<long>(list_rows.size()), r.task);
-        list_rows.push_back(to_list_row(std::move(r)));
-    }
+    if (!task_index) task_index = std::make_shared<tasklist::TaskIndex>();
+    // The rows are made when painted, from what the index took of the tasks now.
+    std::shared_ptr<const tasklist::ListedRows> rows = task_index->listed(tasks, opt);
+    if (rows->all_positions()) index_to_tasknum.assign_identity(static_cast<size_t>(rows->size()));
+    else index_to_tasknum.assign(rows->positions());
 
     PanelList->Freeze();
     PanelList->EnableCheckBoxes(select_mode);
-    PanelList->SetRows(std::move(list_rows));
+    PanelList->SetRowSource(std::make_shared<tasklist::TaskListSource>(std::move(rows)));
     PanelList->Thaw();
 }
 
 void D0_MainFrame::SetListItemBGColor(long index) {
     const long pos = task_of_row(index);
     if (pos == -1 || index >= PanelList->RowCount()) return;
-    PanelList->SetRowBackground(index, colour_of(tasklist::row_colour(tasks[static_cast<size_t>(pos)])));
+    PanelList->SetRowBackground(index, tasklist::row_background(tasklist::row_colour(tasks[static_cast<size_t>(pos)])));
 }
 
 void D0_MainFrame::ReloadFilter(std::optional<std::string> preferred) {
     const std::string wanted = preferred ? *preferred : ui::utf8(filter_value());
-    categories = tasklist::task_categories(tasks);
+    if (!task_index) task_index = std::make_shared<tasklist::TaskIndex>();
+    categories = task_index->categories(tasks);
     const std::vector<std::string> entries = tasklist::filter_entries(categories);
     wxArrayString choices;
     choices.reserve(entries.size());

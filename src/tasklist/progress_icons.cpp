@@ -1,8 +1,13 @@
 #include "tasklist/progress_icons.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "draw/wx_image.h"
 
@@ -44,27 +49,90 @@ draw::Canvas draw_progress_canvas(int percent, std::string_view show_type, std::
     return canvas;
 }
 
-wxBitmap get_progress_image(int percent, std::string_view show_type, std::string_view bar_color,
-                            std::string_view bg_color) {
-    const draw::Canvas big = draw_progress_canvas(percent, show_type, bar_color, bg_color);
-    return wxBitmap(draw::to_wx_image(big.downscaled(PROGRESS_ICON_W, PROGRESS_ICON_H)));
+draw::Canvas draw_progress_icon(int percent, std::string_view show_type, std::string_view bar_color,
+                                std::string_view bg_color) {
+    return draw_progress_canvas(percent, show_type, bar_color, bg_color).downscaled(PROGRESS_ICON_W, PROGRESS_ICON_H);
 }
 
-ProgressIcons build_progress_image_list() {
+wxBitmap get_progress_image(int percent, std::string_view show_type, std::string_view bar_color,
+                            std::string_view bg_color) {
+    return wxBitmap(draw::to_wx_image(draw_progress_icon(percent, show_type, bar_color, bg_color)));
+}
+
+namespace {
+
+struct IconSpec {
+    int percent;
+    std::string_view show_type, bar, bg;
+};
+
+// The list's icons in their order (see the index layout in the header).
+std::vector<IconSpec> icon_specs() {
+    std::vector<IconSpec> specs;
+    specs.reserve(PROGRESS_ICON_COUNT);
+    for (int k = 0; k <= 10; ++k) specs.push_back({10 * k, "risk", GREY_BAR, GREY_BG});
+    for (int k = 0; k <= 10; ++k) specs.push_back({10 * k, "risk", core::C_RED, core::C_PINK});
+    for (int k = 0; k <= 10; ++k) specs.push_back({10 * k, "level", GREY_BAR, GREY_BG});
+    for (int k = 0; k <= 10; ++k) specs.push_back({10 * k, "level", core::C_RED, core::C_PINK});
+    for (int k = 0; k <= 100; ++k) specs.push_back({k, "percent", GREY_BAR, GREY_BG});
+    for (int k = 0; k <= 100; ++k) specs.push_back({k, "percent", core::C_RED, core::C_PINK});
+    return specs;
+}
+
+}  // namespace
+
+std::vector<draw::Canvas> draw_progress_icons(unsigned threads) {
+    const std::vector<IconSpec> specs = icon_specs();
+    std::vector<std::optional<draw::Canvas>> drawn(specs.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < specs.size();)
+            drawn[i].emplace(draw_progress_icon(specs[i].percent, specs[i].show_type, specs[i].bar, specs[i].bg));
+    };
+    std::vector<std::future<void>> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            helpers.push_back(std::async(std::launch::async, work));
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the ones there are draw them all
+        }
+    }
+    std::exception_ptr failed;
+    try {
+        work();
+    } catch (...) {
+        failed = std::current_exception();
+        next = specs.size();  // the helpers stop at their next icon
+    }
+    for (auto& h : helpers) {
+        try {
+            h.get();
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    }
+    if (failed) std::rethrow_exception(failed);
+    std::vector<draw::Canvas> icons;
+    icons.reserve(drawn.size());
+    for (auto& c : drawn) icons.push_back(std::move(*c));
+    return icons;
+}
+
+ProgressIcons build_progress_image_list(const std::vector<draw::Canvas>& drawn) {
+    if (drawn.size() != size_t(PROGRESS_ICON_COUNT))
+        throw std::invalid_argument("the task list needs " + std::to_string(PROGRESS_ICON_COUNT) + " icons");
     ProgressIcons icons;
     // No mask: the icons carry their own alpha.
     icons.il = std::make_unique<wxImageList>(PROGRESS_ICON_W, PROGRESS_ICON_H, false, PROGRESS_ICON_COUNT);
-    wxImageList& il = *icons.il;
-    for (int k = 0; k <= 10; ++k) il.Add(get_progress_image(10 * k, "risk", GREY_BAR, GREY_BG));
-    for (int k = 0; k <= 10; ++k) il.Add(get_progress_image(10 * k, "risk", core::C_RED, core::C_PINK));
-    for (int k = 0; k <= 10; ++k) il.Add(get_progress_image(10 * k, "level", GREY_BAR));
-    for (int k = 0; k <= 10; ++k) il.Add(get_progress_image(10 * k, "level", core::C_RED, core::C_PINK));
-    for (int k = 0; k <= 100; ++k)
-        icons.percent_grey_icons.push_back(il.Add(get_progress_image(k, "percent", GREY_BAR, GREY_BG)));
-    for (int k = 0; k <= 100; ++k)
-        icons.percent_pink_icons.push_back(il.Add(get_progress_image(k, "percent", core::C_RED, core::C_PINK)));
+    for (int i = 0; i < PROGRESS_ICON_COUNT; ++i) {
+        const int index = icons.il->Add(wxBitmap(draw::to_wx_image(drawn[size_t(i)])));
+        if (i >= PERCENT_RED_FIRST) icons.percent_pink_icons.push_back(index);
+        else if (i >= PERCENT_GREY_FIRST) icons.percent_grey_icons.push_back(index);
+    }
     return icons;
 }
+
+ProgressIcons build_progress_image_list() { return build_progress_image_list(draw_progress_icons(1)); }
 
 int risk_icon_index(int risk, bool red) { return (red ? RISK_RED_FIRST : RISK_GREY_FIRST) + std::clamp(risk, 0, 10); }
 

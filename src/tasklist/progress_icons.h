@@ -21,7 +21,11 @@ inline constexpr int PROGRESS_ICON_W = 28, PROGRESS_ICON_H = 14;
 draw::Canvas draw_progress_canvas(int percent, std::string_view show_type, std::string_view bar_color,
                                   std::string_view bg_color);
 
-// The canvas scaled to 28 × 14 with alpha. Needs a running wxApp.
+// The canvas scaled to the icon's size, 28 × 14. Needs no toolkit, so it may run on any thread.
+draw::Canvas draw_progress_icon(int percent, std::string_view show_type, std::string_view bar_color,
+                                std::string_view bg_color);
+
+// draw_progress_icon as a bitmap with alpha. Needs a running wxApp.
 wxBitmap get_progress_image(int percent = 0, std::string_view show_type = "percent",
                             std::string_view bar_color = core::C_RED, std::string_view bg_color = "#E0E0E0");
 
@@ -37,7 +41,15 @@ struct ProgressIcons {
     std::vector<int> percent_grey_icons, percent_pink_icons;  // entry p: the icon for p percent
 };
 
-// Draws all 246 icons once. Needs a running wxApp and draw::load_fonts().
+// All 246 icons in list order, drawn on up to `threads` threads (the calling one among them).
+// Needs draw::load_fonts(), no toolkit.
+std::vector<draw::Canvas> draw_progress_icons(unsigned threads = 1);
+
+// The image list of icons drawn by draw_progress_icons (246 of them, in its order). Needs a
+// running wxApp; throws std::invalid_argument for another count.
+ProgressIcons build_progress_image_list(const std::vector<draw::Canvas>& icons);
+// Draws all 246 icons on this thread and makes the list. Needs a running wxApp and
+// draw::load_fonts().
 ProgressIcons build_progress_image_list();
 
 // Image indices for stored values, clamped so that bad data never points past its set:

@@ -110,10 +110,17 @@ std::string count_down_text(const core::Value& plan_end, double limit, const Civ
     return text;
 }
 
-RowColour row_colour(const core::Value& task) {
-    const core::Value& status = core::slot(task, core::C_TASK_STATUS);
+SlotView slots_of(const core::Value& task) {
+    const core::List& items = task.items();
+    return {items.data(), items.size()};
+}
+
+RowColour row_colour(const core::Value& task) { return row_colour(slots_of(task)); }
+
+RowColour row_colour(SlotView task) {
+    const core::Value& status = task[core::C_TASK_STATUS];
     if (text_is(status, core::C_STATUS_TODO))
-        return core::is_empty_text(core::slot(task, core::C_MUST_TODAY)) ? RowColour::white : RowColour::pink;
+        return core::is_empty_text(task[core::C_MUST_TODAY]) ? RowColour::white : RowColour::pink;
     if (text_is(status, core::C_STATUS_ON_HOLD)) return RowColour::light_grey;
     if (text_is(status, core::C_STATUS_DONE) || text_is(status, core::C_STATUS_CANCELLED)) return RowColour::grey;
     return RowColour::none;
@@ -130,47 +137,53 @@ std::string_view colour_text(RowColour c) {
     return {};
 }
 
-bool is_listed(const core::Value& task, const RowOptions& opt) {
-    if (text_is(core::slot(task, core::C_TASK_STATUS), core::C_STATUS_DELETED)) return false;
-    if (text_is(core::slot(task, core::C_SHOW_HIDE), "hide") != opt.archive_view) return false;
-    return opt.filter == core::C_FILTER_ALL || text_is(core::slot(task, core::C_CATEGORY), opt.filter);
+bool is_listed(const core::Value& task, const RowOptions& opt) { return is_listed(slots_of(task), opt); }
+
+bool is_listed(SlotView task, const RowOptions& opt) {
+    if (text_is(task[core::C_TASK_STATUS], core::C_STATUS_DELETED)) return false;
+    if (text_is(task[core::C_SHOW_HIDE], "hide") != opt.archive_view) return false;
+    return opt.filter == core::C_FILTER_ALL || text_is(task[core::C_CATEGORY], opt.filter);
 }
 
-std::vector<TaskRow> build_rows(const core::Value& tasks, const RowOptions& opt) {
+TaskRow make_row(SlotView t, long position, const RowOptions& opt) {
     Civil midnight = opt.today;
     midnight.hour = midnight.minute = midnight.second = 0;
     const int64_t midnight_s = civil_seconds(midnight);
 
+    TaskRow row;
+    row.task = position;
+    const core::Value& status = t[core::C_TASK_STATUS];
+    const bool todo = text_is(status, core::C_STATUS_TODO);
+
+    row.texts[0] = line_feeds_to_blanks(text_of(t[core::C_TASK_NAME]));
+    row.texts[4] = text_of(status);
+    const core::Value& note = t[core::C_ACTION_NOTE];
+    if (note.is_str()) row.texts[1] = log_text(note.as_str(), opt.show_action_last_line);
+    row.texts[3] = count_down_text(t[core::C_PLAN_END], opt.count_down_limit, opt.today);
+
+    // A to-do task is red unless planned to start after today's midnight; an unreadable
+    // plan start counts as due.
+    bool red = todo;
+    if (red) {
+        const auto start = parse_plan_time(t[core::C_PLAN_START]);
+        if (start && civil_seconds(*start) > midnight_s) red = false;
+    }
+    row.images[2] = level_icon_index(stored_int(t[core::C_IMPORTANCE]), red);
+    row.images[3] = level_icon_index(stored_int(t[core::C_URGENCY]), red);
+    if (!opt.compact) row.images[4] = risk_icon_index(stored_int(t[core::C_RISK]), red);
+    const int progress = text_is(status, core::C_STATUS_DONE) ? 100 : stored_int(t[core::C_PROGRESS]);
+    row.images[1] = percent_icon_index(progress, todo);
+    row.colour = row_colour(t);
+    return row;
+}
+
+std::vector<TaskRow> build_rows(const core::Value& tasks, const RowOptions& opt) {
     std::vector<TaskRow> rows;
     const core::List& all = tasks.items();
     rows.reserve(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
-        const core::Value& t = all[i];
-        if (!is_listed(t, opt)) continue;
-        TaskRow& row = rows.emplace_back();
-        row.task = static_cast<long>(i);
-        const core::Value& status = core::slot(t, core::C_TASK_STATUS);
-        const bool todo = text_is(status, core::C_STATUS_TODO);
-
-        row.texts[0] = line_feeds_to_blanks(text_of(core::slot(t, core::C_TASK_NAME)));
-        row.texts[4] = text_of(status);
-        const core::Value& note = core::slot(t, core::C_ACTION_NOTE);
-        if (note.is_str()) row.texts[1] = log_text(note.as_str(), opt.show_action_last_line);
-        row.texts[3] = count_down_text(core::slot(t, core::C_PLAN_END), opt.count_down_limit, opt.today);
-
-        // A to-do task is red unless planned to start after today's midnight; an unreadable
-        // plan start counts as due.
-        bool red = todo;
-        if (red) {
-            const auto start = parse_plan_time(core::slot(t, core::C_PLAN_START));
-            if (start && civil_seconds(*start) > midnight_s) red = false;
-        }
-        row.images[2] = level_icon_index(stored_int(core::slot(t, core::C_IMPORTANCE)), red);
-        row.images[3] = level_icon_index(stored_int(core::slot(t, core::C_URGENCY)), red);
-        if (!opt.compact) row.images[4] = risk_icon_index(stored_int(core::slot(t, core::C_RISK)), red);
-        const int progress = text_is(status, core::C_STATUS_DONE) ? 100 : stored_int(core::slot(t, core::C_PROGRESS));
-        row.images[1] = percent_icon_index(progress, todo);
-        row.colour = row_colour(t);
+        const SlotView t = slots_of(all[i]);
+        if (is_listed(t, opt)) rows.push_back(make_row(t, static_cast<long>(i), opt));
     }
     return rows;
 }

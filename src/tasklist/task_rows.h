@@ -1,5 +1,6 @@
 // The rows of the task list, built from the tasks for one view, filter and display mode. Row r
-// shows the task at position rows[r].task; every refill builds them anew.
+// shows the task at position rows[r].task. The list itself makes a row only when it paints it
+// (task_index.h); build_rows makes them all at once, the same way.
 #pragma once
 
 #include <array>
@@ -37,8 +38,23 @@ struct TaskRow {
 
 std::vector<TaskRow> build_rows(const core::Value& tasks, const RowOptions& opt);
 
+// A task's slots as the rows read them: a row's own, or a copy taken earlier. A slot past the
+// end reads as the empty text.
+struct SlotView {
+    const core::Value* data = nullptr;
+    size_t size = 0;
+    const core::Value& operator[](size_t i) const { return i < size ? data[i] : core::empty_text(); }
+};
+// Throws std::logic_error for a task that is not a list or tuple, as core::slot does.
+SlotView slots_of(const core::Value& task);
+
+// The row of the task at position `task`, whether listed or not: what build_rows makes for it,
+// and what the list paints for it.
+TaskRow make_row(SlotView task, long position, const RowOptions& opt);
+
 // Whether the task gets a row in the view and filter of opt.
 bool is_listed(const core::Value& task, const RowOptions& opt);
+bool is_listed(SlotView task, const RowOptions& opt);
 
 // The action-log column: the first line holding an open milestone "【】", else the last line
 // with text; or, without show_action_last_line, the whole log on one line.
@@ -50,6 +66,7 @@ std::string count_down_text(const core::Value& plan_end, double limit, const Civ
 
 // Row colour by status and pin.
 RowColour row_colour(const core::Value& task);
+RowColour row_colour(SlotView task);
 // "#RRGGBB" of a colour, the empty text for none.
 std::string_view colour_text(RowColour c);
 

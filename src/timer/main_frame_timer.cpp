@@ -201,13 +201,20 @@ void D0_MainFrame::CountDownClose(bool session_end) {
     timer::finish(curr_tomato, period_now());
     period_clock.stop();
     const Value stored = curr_tomato;
-    tomatos.push_back(stored);
     std::string save_error;
-    try {
-        TomatosWrite();
-    } catch (const std::exception& e) {
-        // Finish the close first: the window must not go on showing a period that is stored.
-        save_error = e.what();
+    if (!session_end && tomatos.size() + 1 >= background_saves_from) {
+        // A long history: record.json is written in the background (after any write still
+        // running), its failure told later.
+        tomatos.push_back(stored);
+        TomatosWriteInBackground([this](const std::string& why) { tell_save_failed(*this, false, why); });
+    } else {
+        tomatos.push_back(stored);
+        try {
+            TomatosWrite();
+        } catch (const std::exception& e) {
+            // Finish the close first: the window must not go on showing a period that is stored.
+            save_error = e.what();
+        }
     }
 
     curr_tomato = core::new_idle_record();

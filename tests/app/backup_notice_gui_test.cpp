@@ -78,6 +78,48 @@ TEST_F(BackupNoticeTest, WithoutAnActivationItComesAllTheSame) {
     EXPECT_EQ(shown.caption, "备份失败");
 }
 
+// The backup runs on beside the window: the box waits for its end, and its problems are taken once.
+TEST_F(BackupNoticeTest, ABackupStillRunningIsWaitedForWithoutHoldingTheWindow) {
+    bool ended = false;
+    int taken = 0;
+    tell_backup_problems(frame, [&] { return ended; },
+                         [&] {
+                             ++taken;
+                             return problems;
+                         });
+    activate();
+    wxTheApp->ProcessPendingEvents();
+    // Still running: nothing yet, and the loop goes on (the fixture fails on any box).
+    int ticks = 0;
+    run_loop_until([&] { return ++ticks > 10; });
+    EXPECT_EQ(taken, 0);
+
+    ended = true;
+    ShownMessage shown;
+    bool over_window = false;
+    wxTEST_DIALOG(run_loop_until([&] { return !shown.caption.empty(); }), NoticeBox(&shown, &over_window, frame));
+    EXPECT_EQ(shown.message, backup_notice_text(problems));
+    EXPECT_EQ(taken, 1);
+    activate();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(taken, 1);
+}
+
+TEST_F(BackupNoticeTest, ABackupThatEndsWellShowsNothing) {
+    bool ended = false;
+    int taken = 0;
+    tell_backup_problems(frame, [&] { return ended; },
+                         [&] {
+                             ++taken;
+                             return std::vector<std::string>{};
+                         });
+    ended = true;
+    run_loop_until([&] { return taken == 1; });
+    activate();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(taken, 1);
+}
+
 TEST_F(BackupNoticeTest, NothingWhenTheBackupWentThrough) {
     tell_backup_problems(frame, {});
     activate();

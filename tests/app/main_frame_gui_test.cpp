@@ -388,6 +388,80 @@ TEST_F(FrameTest, TheFirstUseQuestionComesBeforeTheWindow) {
     EXPECT_EQ(frame->setting("filter_name"), Value(core::C_FILTER_ALL));
 }
 
+// What a notice of the load showed, and what of the window was there when it did.
+struct LoadNotice {
+    std::string message;
+    bool window_shown = true;
+    bool tray_icon = false;
+};
+
+class ExpectLoadNotice : public wxExpectModalBase<ui::MessageBox, ExpectLoadNotice> {
+public:
+    explicit ExpectLoadNotice(LoadNotice* seen) : seen_(seen) {}
+
+protected:
+    int OnInvoked(ui::MessageBox* dlg) const override {
+        auto* frame = dynamic_cast<D0_MainFrame*>(dlg->GetParent());
+        *seen_ = {utf8(dlg->GetMessage()), frame && frame->IsShown(), frame && frame->tbIcon};
+        return wxID_OK;
+    }
+
+private:
+    LoadNotice* seen_;
+};
+
+void write_raw(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// The files load on workers; what they have to tell comes as it always did: settings, tasks,
+// focus records, every notice before the window shows.
+TEST_F(FrameTest, TheLoadsNoticesKeepTheirOrderBeforeTheWindow) {
+    write_raw(dir / "settings.t", "not a pickle");
+    write_raw(dir / "tasks.t", "not a pickle either");
+    write_raw(dir / "record.json", "[[1.5, 2.5");
+    LoadNotice settings_notice, tasks_notice, records_notice;
+    wxTEST_DIALOG(build(), ExpectLoadNotice(&settings_notice), ExpectLoadNotice(&tasks_notice),
+                  ExpectLoadNotice(&records_notice));
+    EXPECT_EQ(settings_notice.message.rfind("设置文件 settings.t 无法读取", 0), 0u) << settings_notice.message;
+    EXPECT_EQ(tasks_notice.message.rfind("任务文件 tasks.t 无法读取", 0), 0u) << tasks_notice.message;
+    EXPECT_EQ(records_notice.message.rfind("专注记录文件 record.json 无法读取", 0), 0u) << records_notice.message;
+    for (const LoadNotice* n : {&settings_notice, &tasks_notice, &records_notice}) EXPECT_FALSE(n->window_shown);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->tasks, Value::list());
+    EXPECT_EQ(frame->tomatos, Value::list());
+}
+
+// The task file's notice comes before the tray icon shows, as when the load ran there.
+TEST_F(FrameTest, TheTaskFilesNoticeComesBeforeTheTrayIcon) {
+    set("task_bar", Value(true));
+    write_files();
+    write_raw(dir / "tasks.t", "not a pickle");
+    LoadNotice notice;
+    wxTEST_DIALOG(build(), ExpectLoadNotice(&notice));
+    EXPECT_EQ(notice.message.rfind("任务文件 tasks.t 无法读取", 0), 0u) << notice.message;
+    EXPECT_FALSE(notice.tray_icon);
+    EXPECT_NE(frame->tbIcon, nullptr);
+}
+
+// The rows and the day's records come from the workers' loads as from a load on the spot.
+TEST_F(FrameTest, TheWorkersLoadsGiveWhatALoadOnTheSpotGives) {
+    const double now = static_cast<double>(std::time(nullptr));
+    const Value records = Value::list({Value::list({now - 86400 * 2, now - 86400 * 2 + 1500, 1500, Value::list(), 1500, 0, now - 86400 * 2}),
+                                       Value::list({now - 60, now - 30, 30, Value::list(), 1500, 0, now - 60})});
+    set("filter_name", Value(core::C_FILTER_ALL));
+    write_files(records);
+    build();
+    EXPECT_EQ(frame->tasks.size(), tasks.size());
+    EXPECT_EQ(frame->tomatos, core::TomatosLoad(dir, {}, 0));
+    const Value today = frame->GetTodayFocusedTomatos();
+    const double midnight = core::local_midnight(static_cast<std::time_t>(now));
+    size_t expected = 0;
+    for (const Value& r : records.items()) expected += r[0].as_float() > midnight ? 1 : 0;
+    EXPECT_EQ(today.size(), expected);
+    // The list's index came along: a refresh finds every task listed and in its order.
+    frame->SortRefresh();
+    EXPECT_EQ(frame->PanelList->GetItemCount(), static_cast<int>(tasks.size()));
+}
+
 class UpdateCheckTest : public FrameTest, public testing::WithParamInterface<std::pair<Value, size_t>> {};
 
 TEST_P(UpdateCheckTest, IsScheduledOnlyWhenSwitchedOn) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
+#include "core/scoped_tz.h"
 
 namespace {
 
@@ -147,6 +148,36 @@ TEST(ReleaseOnHold, ReleasesSeveralInOneScan) {
     EXPECT_TRUE(refresh::release_on_hold(tasks, kBase + 86400));
     EXPECT_EQ(core::slot(tasks[0], core::C_TASK_STATUS), Value("待处理"));
     EXPECT_EQ(core::slot(tasks[2], core::C_TASK_STATUS), Value("待处理"));
+}
+
+TEST(ReleaseOnHold, KeptResumeTimesGiveTheSameAnswers) {
+    refresh::ResumeTimes times;
+    for (const int64_t at : {kBase, kBase + 9 * 3600, kBase + 9 * 3600 + 1, kBase + 86400 * 40}) {
+        auto make = [] {
+            return Value::list({task("暂搁置", Value("2024-03-01T09:00:00")), task("暂搁置", Value("soon")),
+                                task("暂搁置", Value("2024-03-01T09:00:00")), task("待处理", Value("2024-01-01T00:00:00")),
+                                task("暂搁置", Value("2024-04-01T00:00:00"))});
+        };
+        Value plain = make(), kept = make();
+        EXPECT_EQ(refresh::release_on_hold(kept, at, &times), refresh::release_on_hold(plain, at)) << at;
+        EXPECT_EQ(kept, plain) << at;
+        // Asked again with the same texts: the kept instants, the same answers.
+        Value again = make();
+        refresh::release_on_hold(again, at, &times);
+        EXPECT_EQ(again, plain) << at;
+    }
+}
+
+TEST(ReleaseOnHold, AnotherTimeZoneReadsTheResumeTimesAgain) {
+    refresh::ResumeTimes times;
+    const int64_t nine_utc = kBase + 9 * 3600;
+    Value tasks = Value::list({task("暂搁置", Value("2024-03-01T09:00:00"))});
+    EXPECT_FALSE(refresh::release_on_hold(tasks, nine_utc - 1800, &times));
+    {
+        // Local 09:00 in UTC+8 is 01:00 UTC: long past half past eight UTC.
+        ScopedTz zone("Asia/Shanghai");
+        EXPECT_TRUE(refresh::release_on_hold(tasks, nine_utc - 1800, &times));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <memory>
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 class TaskListCtrlTest : public testing::Test {
@@ -73,6 +77,74 @@ TEST_F(TaskListCtrlTest, CheckBoxesFollowTheModelBothWays) {
     EXPECT_TRUE(list->IsItemChecked(1));
     list->CheckItem(0, false);
     EXPECT_FALSE(list->Row(0).checked);
+}
+
+// Rows made on demand, counting how many were made.
+class CountingSource : public TaskListCtrl::RowSource {
+public:
+    explicit CountingSource(long n) : n_(n) {}
+    long size() const override { return n_; }
+    TaskListCtrl::ListRow row(long i) const override {
+        ++made;
+        TaskListCtrl::ListRow r;
+        r.texts[0] = "task " + std::to_string(i);
+        r.images[2] = static_cast<int>(i % 7);
+        if (i % 2) r.background = wxColour("#FFD0D0");
+        return r;
+    }
+    mutable int made = 0;
+
+private:
+    long n_;
+};
+
+TEST_F(TaskListCtrlTest, ASourceMakesOnlyTheRowsAskedFor) {
+    auto source = std::make_shared<CountingSource>(100000);
+    list->SetRowSource(source);
+    EXPECT_EQ(list->GetItemCount(), 100000);
+    EXPECT_EQ(list->RowCount(), 100000);
+    const int before = source->made;
+    EXPECT_LT(before, 200);  // at most the rows a first paint asked for
+    EXPECT_EQ(list->GetItemText(76543, 0), "task 76543");
+    EXPECT_EQ(cell_image(list, 76543, 2), 76543 % 7);
+    EXPECT_EQ(list->GetItemBackgroundColour(76543), wxColour("#FFD0D0"));
+    EXPECT_EQ(list->GetItemBackgroundColour(76542), wxColour());
+    // One row's cells ask for it once.
+    EXPECT_LE(source->made - before, 2);
+    EXPECT_EQ(list->Row(99999).texts[0], "task 99999");
+    EXPECT_THROW(list->Row(100000), std::out_of_range);
+}
+
+TEST_F(TaskListCtrlTest, WritesOverASourceRowStayAndBoxesStartUnticked) {
+    ASSERT_TRUE(list->EnableCheckBoxes(true));
+    list->SetRowSource(std::make_shared<CountingSource>(3));
+    EXPECT_FALSE(list->IsItemChecked(0));
+    list->CheckItem(2, true);
+    EXPECT_TRUE(list->Row(2).checked);
+
+    list->SetRowBackground(1, wxColour("#C0C0C0"));
+    EXPECT_EQ(list->GetItemBackgroundColour(1), wxColour("#C0C0C0"));
+    EXPECT_EQ(list->GetItemText(1, 0), "task 1");
+    list->SetRow(0, row(6));
+    EXPECT_EQ(list->GetItemText(0, 1), "note 6");
+    EXPECT_TRUE(list->IsItemChecked(0));  // row(6) comes ticked
+
+    TaskListRow placeholder;
+    placeholder.texts = {"新任务"};
+    EXPECT_EQ(list->AppendRow(placeholder), 3);
+    EXPECT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(list->GetItemText(3, 0), "新任务");
+    EXPECT_EQ(list->GetItemText(2, 0), "task 2");
+
+    // A new source, or stored rows, leave nothing of the old behind.
+    list->SetRowSource(std::make_shared<CountingSource>(2));
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(1, 0), "task 1");
+    EXPECT_EQ(list->GetItemBackgroundColour(1), wxColour("#FFD0D0"));
+    EXPECT_FALSE(list->IsItemChecked(0));
+    list->SetRows({row(7)});
+    EXPECT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0), "task 7");
 }
 
 }  // namespace

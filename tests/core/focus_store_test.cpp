@@ -326,3 +326,51 @@ TEST(FocusToday, RunningPeriodAddsASnapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The half that runs on a worker at start-up only reads; FinishRecords then does the writes and
+// tells what the whole load tells.
+TEST(FocusLoad, TheReadingHalfWritesNothing) {
+    using State = core::RecordsRead::State;
+    struct Case {
+        const char* what;
+        const char* json;    // nullptr: no record.json
+        const char* legacy;  // nullptr: no record.txt
+        State state;
+        size_t told;
+    };
+    const Case cases[] = {
+        {"unreadable", "[[1.5, 2.5", nullptr, State::Unreadable, 1},
+        {"a bad element", "[[1.5, 2.5, 1500], 7]", nullptr, State::Loaded, 1},
+        {"legacy log", nullptr, "2020,3,5,9,0,0|2020,3,5,9,25,0|x\n", State::Converted, 0},
+        {"nothing", nullptr, nullptr, State::Absent, 0},
+    };
+    ScopedTz tz("Europe/Berlin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        if (c.json) write_bytes(dir / "record.json", c.json);
+        if (c.legacy) write_bytes(dir / "record.txt", c.legacy);
+        const std::string before = listing(dir.path());
+        core::RecordsRead read = core::ReadRecords(dir.path());
+        EXPECT_EQ(listing(dir.path()), before);
+        if (c.json) {
+            EXPECT_EQ(read_bytes(dir / "record.json"), c.json);
+        }
+        EXPECT_EQ(read.state, c.state);
+
+        Told told;
+        const Value records = core::FinishRecords(dir.path(), std::move(read), told.fn(), kNow);
+        EXPECT_EQ(told.messages.size(), c.told);
+        if (c.json || c.legacy) {
+            // What the file holds now loads as what the load gave.
+            EXPECT_EQ(core::TomatosLoad(dir.path(), Told().fn(), kNow), records);
+        } else {
+            EXPECT_EQ(records, Value::list());
+            EXPECT_FALSE(fs::exists(dir / "record.json"));
+        }
+    }
+}
+
+}  // namespace

@@ -411,3 +411,53 @@ TEST_F(UserData, WritesBothFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The half that runs on a worker at start-up only reads; the other half then does, in the same
+// order, what the whole load does.
+TEST_F(UserData, TheReadingHalfWritesAndTellsNothing) {
+    const std::string settings_bytes = "not a pickle";
+    const std::string tasks_bytes = core::pickle::encode(Value::list({Value::list({"写周报"}), 7}));
+    write_bytes(dir_ / "settings.t", settings_bytes);
+    write_bytes(dir_ / "tasks.t", tasks_bytes);
+    const std::string before = listing(dir_.path());
+
+    core::UserDataRead read = core::ReadUserData(dir_.path(), kNow);
+    EXPECT_EQ(listing(dir_.path()), before);
+    EXPECT_EQ(read_bytes(dir_ / "settings.t"), settings_bytes);
+    EXPECT_EQ(read_bytes(dir_ / "tasks.t"), tasks_bytes);
+    EXPECT_EQ(read.settings.state, core::FileState::Unreadable);
+    EXPECT_EQ(read.tasks.state, core::FileState::Loaded);
+    EXPECT_EQ(read.tasks.skipped, 1u);
+    EXPECT_FALSE(read.tasks.written_shape);
+    EXPECT_TRUE(told_.empty());
+
+    core::UserData data = core::FinishUserData(dir_.path(), std::move(read), callbacks(), kNow);
+    ASSERT_EQ(told_.size(), 2u);
+    EXPECT_EQ(told_[0].rfind("设置文件 settings.t 无法读取", 0), 0u) << told_[0];
+    EXPECT_EQ(told_[1].rfind("任务文件 tasks.t 中有 1 项无法读取", 0), 0u) << told_[1];
+    EXPECT_EQ(data.tasks.size(), 1u);
+    EXPECT_EQ(get("tasks.t"), data.tasks);
+    EXPECT_EQ(asked_, 0);
+}
+
+// Without a task file the question comes in the second half, after the settings' notice.
+TEST_F(UserData, TheFirstUseQuestionComesAfterTheSettingsNotice) {
+    write_bytes(dir_ / "settings.t", "");
+    core::UserDataRead read = core::ReadUserData(dir_.path(), kNow);
+    EXPECT_EQ(read.tasks.state, core::FileState::Absent);
+    EXPECT_TRUE(told_.empty());
+    core::UserDataCallbacks cb = callbacks();
+    cb.ask_first_use = [this] {
+        EXPECT_EQ(told_.size(), 1u) << "the settings' notice first";
+        ++asked_;
+        return false;
+    };
+    core::UserData data = core::FinishUserData(dir_.path(), std::move(read), cb, kNow);
+    EXPECT_EQ(asked_, 1);
+    EXPECT_EQ(data.settings, Value::dict(Dict{{"filter_name", core::C_FILTER_ALL}}));
+    EXPECT_FALSE(fs::exists(dir_ / "tasks.t"));
+}
+
+}  // namespace

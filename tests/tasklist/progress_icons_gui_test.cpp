@@ -109,3 +109,28 @@ TEST_F(ProgressImage, ListHoldsAllIconsInOrder) {
     EXPECT_TRUE(same_pixels(grey_done, red_done));
     EXPECT_FALSE(same_pixels(grey_done, icons.il->GetBitmap(143).ConvertToImage()));
 }
+
+// Drawn on several threads and made into bitmaps afterwards, the icons are the same pixels as one
+// drawn and made on the spot, each at its index.
+TEST_F(ProgressImage, IconsDrawnOnWorkersAreTheSamePixels) {
+    const auto icons = build_progress_image_list(draw_progress_icons(4));
+    ASSERT_EQ(icons.il->GetImageCount(), PROGRESS_ICON_COUNT);
+    EXPECT_EQ(icons.percent_grey_icons, build_progress_image_list().percent_grey_icons);
+    EXPECT_EQ(icons.percent_pink_icons, build_progress_image_list().percent_pink_icons);
+    struct Family {
+        int first, count, step;
+        std::string_view type, bar, bg;
+    } families[] = {
+        {RISK_GREY_FIRST, 11, 10, "risk", "#B0B0B0", "#E0E0E0"},  {RISK_RED_FIRST, 11, 10, "risk", core::C_RED, core::C_PINK},
+        {LEVEL_GREY_FIRST, 11, 10, "level", "#B0B0B0", "#E0E0E0"}, {LEVEL_RED_FIRST, 11, 10, "level", core::C_RED, core::C_PINK},
+        {PERCENT_GREY_FIRST, 101, 1, "percent", "#B0B0B0", "#E0E0E0"},
+        {PERCENT_RED_FIRST, 101, 1, "percent", core::C_RED, core::C_PINK},
+    };
+    for (const Family& f : families) {
+        for (int i = 0; i < f.count; ++i) {
+            const wxImage want = get_progress_image(i * f.step, f.type, f.bar, f.bg).ConvertToImage();
+            EXPECT_TRUE(same_pixels(icons.il->GetBitmap(f.first + i).ConvertToImage(), want)) << f.type << " " << i;
+        }
+    }
+    EXPECT_THROW(build_progress_image_list({}), std::invalid_argument);
+}

@@ -1,0 +1,45 @@
+// Whether the rows of a list are the very nodes they were when last asked, none changed since
+// (by their change stamps). A result worked out from the rows alone stands while they do: the
+// window's one-second refresh asks this of ten thousand tasks instead of reading them again.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+
+namespace core {
+
+class RowsWatch {
+public:
+    // True when rows holds the same row nodes in the same order as at the last call, each with
+    // the stamp it had then; either way the watch then holds the rows as they are now. A row that
+    // is no container can change unseen and is never taken as the same.
+    bool same(const Value& rows) {
+        if (!rows.is_sequence()) {
+            seen_.clear();
+            valid_ = false;
+            return false;
+        }
+        const List& items = rows.items();
+        bool same = valid_ && items.size() == seen_.size();
+        bool trackable = true;
+        seen_.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::pair<const void*, uint32_t> now{items[i].identity(), items[i].change_stamp()};
+            trackable = trackable && now.first;
+            same = same && seen_[i] == now;
+            seen_[i] = now;
+        }
+        valid_ = trackable;
+        return same && trackable;
+    }
+    void forget() { valid_ = false; }
+
+private:
+    std::vector<std::pair<const void*, uint32_t>> seen_;
+    bool valid_ = false;
+};
+
+}  // namespace core
