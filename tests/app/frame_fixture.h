@@ -29,20 +29,23 @@
 
 namespace fs = std::filesystem;
 
-// What a message box showed, recorded by ExpectMessage.
+// What a message box showed and on which window, recorded by ExpectMessage.
 struct ShownMessage {
     std::string message, caption;
     long style = 0;
+    wxWindow* parent = nullptr;
 };
 
 // Answers one message box with `answer` and records what it showed.
 class ExpectMessage : public wxExpectModalBase<ui::MessageBox, ExpectMessage> {
 public:
-    ExpectMessage(int answer, ShownMessage* shown) : answer_(answer), shown_(shown) {}
+    explicit ExpectMessage(int answer, ShownMessage* shown = nullptr) : answer_(answer), shown_(shown) {}
 
 protected:
     int OnInvoked(ui::MessageBox* dlg) const override {
-        if (shown_) *shown_ = {ui::utf8(dlg->GetMessage()), ui::utf8(dlg->GetCaption()), dlg->GetMessageDialogStyle()};
+        if (shown_)
+            *shown_ = {ui::utf8(dlg->GetMessage()), ui::utf8(dlg->GetCaption()), dlg->GetMessageDialogStyle(),
+                       dlg->GetParent()};
         return answer_;
     }
 
