@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libwxgtk3.2-dev libsimdjson-dev libssl-dev zlib1g-dev uuid-dev libcurl4-openssl-dev
   libxlsxwriter-dev libcairo2-dev libfreetype-dev libfontconfig-dev libcanberra-dev
-  libglib2.0-dev libsm-dev libice-dev libgoogle-perftools-dev
+  libglib2.0-dev libgtk-3-dev libsm-dev libice-dev libgoogle-perftools-dev
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji tzdata
   sound-theme-freedesktop
   # libcurl only recommends the authorities, and recommends are skipped below.

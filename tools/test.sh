@@ -16,6 +16,8 @@ xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build -L gui --output-o
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
 seconds=${FUZZ_SECONDS:-30}
+corpus=
+trap '[ -n "$corpus" ] && rm -rf "$corpus"' EXIT
 for target in fuzz_pickle fuzz_record_json; do
   corpus=$(mktemp -d)
   cp fuzz/corpus/"${target#fuzz_}"/* "$corpus"/

@@ -102,6 +102,8 @@ core::Value D0_MainFrame::GetTodayFocusedTomatos(double t) const {
     }
     core::Value today = core::Value::list();
     for (size_t i : cache.positions) today.push_back(tomatos.items()[i]);
-    core::append_running_snapshot(today, curr_tomato, t);
+    // A running period ends, for now, where its own clock has got to, as its close will have it:
+    // a step of the system time neither reverses nor stretches it. t still picks the day.
+    core::append_running_snapshot(today, curr_tomato, period_now());
     return today;
 }

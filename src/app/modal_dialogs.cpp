@@ -1,11 +1,14 @@
 #include "app/modal_dialogs.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
+
+#include "platform/popup_menu.h"
 
 namespace ui {
 namespace {
@@ -19,8 +22,17 @@ public:
     // The running ShowModal calls, innermost last. One dialog may stand twice: the generic
     // message box's ShowModal runs the dialog's own.
     std::vector<wxWeakRef<wxDialog>> running;
+    std::vector<wxMenu*> menus;  // popped up now
     std::vector<std::function<void()>> waiting;
     bool ending = false;
+
+    // Once no loop is left, what waited for that runs.
+    void run_waiting() {
+        if (!running.empty() || !menus.empty()) return;
+        std::vector<std::function<void()>> now;
+        now.swap(waiting);
+        for (auto& fn : now) fn();
+    }
 
     // The innermost dialog still modal: its loop is the one that runs now.
     void end_innermost() {
@@ -45,10 +57,7 @@ protected:
         if (!running.empty()) running.pop_back();
         // The loop that runs again now is the next dialog's.
         if (ending) end_innermost();
-        if (!running.empty()) return;
-        std::vector<std::function<void()>> now;
-        now.swap(waiting);
-        for (auto& fn : now) fn();
+        run_waiting();
     }
 };
 
@@ -57,15 +66,25 @@ ModalTracker tracker;
 }  // namespace
 
 void after_modal_runs(std::function<void()> fn) {
-    if (tracker.running.empty())
+    if (tracker.running.empty() && tracker.menus.empty())
         fn();
     else
         tracker.waiting.push_back(std::move(fn));
 }
 
 void end_modal_dialogs() {
+    // A copy: a menu's close event may run code of its own.
+    for (wxMenu* menu : std::vector<wxMenu*>(tracker.menus)) platform::close_popup_menu(*menu);
     tracker.ending = true;
     tracker.end_innermost();
+}
+
+PopupMenuRun::PopupMenuRun(wxMenu& menu) : menu_(menu) { tracker.menus.push_back(&menu_); }
+
+PopupMenuRun::~PopupMenuRun() {
+    auto& menus = tracker.menus;
+    menus.erase(std::remove(menus.begin(), menus.end(), &menu_), menus.end());
+    tracker.run_waiting();
 }
 
 }  // namespace ui

@@ -44,7 +44,7 @@ void D2_SettingsDialog::SetLoginSyncBtn() {
     btnLogin->SetLabel(ui::text(cloud::login_button_label(parent_->settings)));
     // One binding that runs whichever handler the last call chose: exactly one runs per click.
     if (login_action_ == LoginAction::none)
-        btnLogin->Bind(wxEVT_BUTTON, handler("btnLogin", [this](wxCommandEvent& e) {
+        btnLogin->Bind(wxEVT_BUTTON, ui::guarded("btnLogin", [this](wxCommandEvent& e) {
                            if (login_action_ == LoginAction::log_in)
                                ChangeLogin(e);
                            else

@@ -8,7 +8,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/evtloop.h>
 #include <wx/gbsizer.h>
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
@@ -53,19 +52,6 @@ D2_SettingsDialog::D2_SettingsDialog(D0_MainFrame* parent, wxWindowID id, const 
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) { on_char_hook(e); });
 }
 
-int D2_SettingsDialog::ShowModal() {
-    in_modal_loop_ = true;
-    const int result = wxDialog::ShowModal();
-    in_modal_loop_ = false;
-    return result;
-}
-
-void D2_SettingsDialog::leave_if_ended() {
-    if (!in_modal_loop_ || IsModal()) return;
-    // Ended already: once more on the loop that runs now, this dialog's own, with the same result.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->ScheduleExit(GetReturnCode());
-}
-
 void D2_SettingsDialog::on_char_hook(wxKeyEvent& evt) {
     if (evt.GetKeyCode() == WXK_ESCAPE && evt.GetModifiers() == wxMOD_NONE && IsModal()) {
         EndModal(wxID_CANCEL);
@@ -107,7 +93,7 @@ void D2_SettingsDialog::build_form() {
     put(bar_direction, 0, 3, 1, 1, wxALIGN_BOTTOM | wxALIGN_LEFT | wxALL);
     btnSound = button("选择番茄提示音");
     put(btnSound, 0, 4, 1, 1, wxALIGN_RIGHT | wxALIGN_BOTTOM | wxALL);
-    btnSound->Bind(wxEVT_BUTTON, handler("OnChangeSound", [this](wxCommandEvent& e) { OnChangeSound(e); }));
+    btnSound->Bind(wxEVT_BUTTON, ui::guarded("OnChangeSound", [this](wxCommandEvent& e) { OnChangeSound(e); }));
     mute_sound = check("静音", flag("mute"));
     put(mute_sound, 0, 5, 1, 1, wxALIGN_BOTTOM | wxALIGN_LEFT | wxALL);
 
@@ -146,7 +132,7 @@ void D2_SettingsDialog::build_form() {
 
     btnFont = new wxCheckBox(this, wxID_ANY, text("选字体（需重启）"), wxDefaultPosition, wxSize(-1, kButtonHeight));
     put(btnFont, 3, 3, 1, 1, wxALIGN_CENTER_VERTICAL);
-    btnFont->Bind(wxEVT_CHECKBOX, handler("OnChangeFont", [this](wxCommandEvent& e) { OnChangeFont(e); }));
+    btnFont->Bind(wxEVT_CHECKBOX, ui::guarded("OnChangeFont", [this](wxCommandEvent& e) { OnChangeFont(e); }));
     btnFont->SetFont(parent_->GetFont());
     btnFont->SetValue(!core::is_empty_text(setting("font")));
 
@@ -174,8 +160,8 @@ void D2_SettingsDialog::build_form() {
     min2tray = check("最小化到系统托盘", flag("min2tray"));
     display->Add(min2tray);
     link_1();
-    task_bar_icon->Bind(wxEVT_CHECKBOX, handler("link_1", [this](wxCommandEvent&) { link_1(); }));
-    min2tray->Bind(wxEVT_CHECKBOX, handler("link_2", [this](wxCommandEvent&) { link_2(); }));
+    task_bar_icon->Bind(wxEVT_CHECKBOX, ui::guarded("link_1", [this](wxCommandEvent&) { link_1(); }));
+    min2tray->Bind(wxEVT_CHECKBOX, ui::guarded("link_2", [this](wxCommandEvent&) { link_2(); }));
     display->AddSpacer(10);
     show_focus_list = check("主窗口显示专注时间记录(需重启)", flag("show_focus_list"));
     display->Add(show_focus_list);
@@ -198,30 +184,30 @@ void D2_SettingsDialog::build_form() {
     btnSync = button("立即云同步");
     sync->Add(btnSync);
     put(sync, 4, 3, 1, 1, wxALIGN_CENTER | wxALL | wxALIGN_CENTER_VERTICAL);
-    btnSync->Bind(wxEVT_BUTTON, handler("OnCloudSync", [this](wxCommandEvent& e) { OnCloudSync(e); }));
+    btnSync->Bind(wxEVT_BUTTON, ui::guarded("OnCloudSync", [this](wxCommandEvent& e) { OnCloudSync(e); }));
     SetLoginSyncBtn();
 
     btnCancel = button("清除本地数据和备份");
     put(btnCancel, 4, 4, 1, 2, wxALIGN_CENTER | wxALL);
-    btnCancel->Bind(wxEVT_BUTTON, handler("OnCleanLocalData", [this](wxCommandEvent& e) { OnCleanLocalData(e); }));
+    btnCancel->Bind(wxEVT_BUTTON, ui::guarded("OnCleanLocalData", [this](wxCommandEvent& e) { OnCleanLocalData(e); }));
     put(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(20, -1), wxLI_HORIZONTAL), 5, 0, 1, 6,
         wxGROW | wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP);
 
     // About, version, update check, save.
     btnAbout = button("关于", wxID_EXECUTE, 80);
     put(btnAbout, 6, 0, 1, 2, wxALIGN_CENTER | wxALL);
-    btnAbout->Bind(wxEVT_BUTTON, handler("OnAbout", [this](wxCommandEvent& e) { OnAbout(e); }));
+    btnAbout->Bind(wxEVT_BUTTON, ui::guarded("OnAbout", [this](wxCommandEvent& e) { OnAbout(e); }));
     lab_history = link(("当前版本：" + std::string(core::C_VERSION)).c_str(), preferences::history_page_url());
     Refresh_UpdateURL();
     put(lab_history, 6, 2, 1, 1, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
     AutoCheckUpdate = check("自动检查新版本", flag("auto_check_update"));
     AutoCheckUpdate->Bind(wxEVT_CHECKBOX,
-                          handler("OnSetAutoCheckUpdate", [this](wxCommandEvent& e) { OnSetAutoCheckUpdate(e); }));
+                          ui::guarded("OnSetAutoCheckUpdate", [this](wxCommandEvent& e) { OnSetAutoCheckUpdate(e); }));
     OnSetAutoCheckUpdate(0);
     put(AutoCheckUpdate, 6, 3, 1, 1, wxALIGN_CENTER_VERTICAL | wxALIGN_LEFT);
     btnSave = button("保存", wxID_OK, 80);
     put(btnSave, 6, 4, 1, 2, wxALIGN_CENTER | wxALL);
-    btnSave->Bind(wxEVT_BUTTON, handler("OnOK", [this](wxCommandEvent& e) { OnOK(e); }));
+    btnSave->Bind(wxEVT_BUTTON, ui::guarded("OnOK", [this](wxCommandEvent& e) { OnOK(e); }));
 
     for (int col = 0; col < 6; ++col) grid->AddGrowableCol(col, 1);
     for (int row : {0, 1, 2, 3, 4, 6}) grid->AddGrowableRow(row, 1);

@@ -14,7 +14,6 @@
 
 #include <wx/dialog.h>
 
-#include "app/handler_guard.h"
 #include "cloud/account.h"
 
 class wxAboutDialogInfo;
@@ -96,23 +95,7 @@ public:
     // The About information as OnAbout fills it.
     wxAboutDialogInfo about_info() const;
 
-    int ShowModal() override;
-
 private:
-    // Every handler is bound through this: no exception leaves it, and a dialog that the end of
-    // the session ended while the handler had a box open over it leaves its loop once the
-    // handler returns (wxGTK ends only the loop that runs, the box's; this one would go on under
-    // a main window on its way out).
-    template <class Fn>
-    auto handler(const char* where, Fn fn) {
-        return [this, run = ui::guarded(where, fn)](auto& evt) {
-            run(evt);
-            leave_if_ended();
-        };
-    }
-    void leave_if_ended();
-    bool in_modal_loop_ = false;
-
     void build_form();
     void on_char_hook(wxKeyEvent& evt);
     // The account block on this dialog's controls and the main window.

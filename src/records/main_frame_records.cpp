@@ -23,7 +23,8 @@
 wxBitmap D0_MainFrame::DrawTimeRecordBar() {
     const int width = GetClientSize().x;
     if (width <= 0) return wxBitmap();
-    // One reading of the clock for the running period's end, the now line and the label.
+    // One reading of the wall clock for the day, the now line and the label; the running period
+    // ends at its own clock's instant (GetTodayFocusedTomatos).
     const double t = now();
     const records::TimeBarInput input{width,
                                       t,
@@ -44,7 +45,7 @@ void D0_MainFrame::RefreshTimeBar() {
 void D0_MainFrame::GiveSummary() {
     const double t = now();
     const records::DaySummary summary =
-        records::day_summary(GetTodayFocusedTomatos(t), tasks, curr_tomato, t);
+        records::day_summary(GetTodayFocusedTomatos(t), tasks, curr_tomato, t, period_now());
     // Setting an unchanged text would still relayout and repaint every three seconds.
     const wxString label = ui::text(summary.label);
     if (PanelLabTxt->GetLabel() != label) PanelLabTxt->SetLabel(label);

@@ -61,7 +61,7 @@ std::string task_line(const core::Value& task) {
 }  // namespace
 
 DaySummary day_summary(const core::Value& today_records, const core::Value& tasks, const core::Value& curr_tomato,
-                       double now) {
+                       double now, double period_now) {
     const std::vector<core::Value> done = tasks_done_today(tasks, local_date(now));
     std::vector<std::string> lines;
     double total = 0;
@@ -79,7 +79,7 @@ DaySummary day_summary(const core::Value& today_records, const core::Value& task
     DaySummary out;
     const std::string day = "今日专注" + std::to_string(count) + "次（" + core::to_hours(whole_minutes(total)) +
                             "），完成了" + std::to_string(done.size()) + "个任务";
-    const double current = current_seconds(curr_tomato, now);
+    const double current = current_seconds(curr_tomato, period_now);
     out.label = current != 0 ? " 此次专注了" + core::to_hours(whole_minutes(current)) + "。" + day : " " + day;
 
     // Byte order of UTF-8 is code-point order, so the lines run by their leading clock time.

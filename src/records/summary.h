@@ -13,9 +13,10 @@ struct DaySummary {
     std::string tooltip;
 };
 
-// today_records as GetTodayFocusedTomatos gives them (the running period included, with the
-// current time as its end while it focuses); now in epoch seconds.
+// today_records as GetTodayFocusedTomatos gives them (the running period included, with its
+// present instant as its end while it focuses); now in epoch seconds picks the day; period_now is
+// the running period's present instant (D0_MainFrame::period_now), which its live length runs to.
 DaySummary day_summary(const core::Value& today_records, const core::Value& tasks, const core::Value& curr_tomato,
-                       double now);
+                       double now, double period_now);
 
 }  // namespace records

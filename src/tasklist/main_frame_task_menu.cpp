@@ -4,6 +4,7 @@
 
 #include "app/handler_guard.h"
 #include "app/main_frame.h"
+#include "app/modal_dialogs.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
 #include "core/helpers.h"
@@ -71,8 +72,14 @@ void D0_MainFrame::OnTaskList_RightClick(wxMouseEvent&) {
     for (const tasklist::MenuItem& item : tasklist::menu_items(task, !idle(*this), folder))
         for (const CommandBinding& c : kCommands)
             if (c.command == item.command) menu.Append(this->*(c.id), ui::text(item.label));
-    if (popup_menu) popup_menu(menu);
-    else PopupMenu(&menu);
+    if (popup_menu) {
+        popup_menu(menu);
+    } else {
+        // The menu's loop runs until the menu goes: the end of the session takes it down, and
+        // deletes the window only after this call has returned.
+        const ui::PopupMenuRun run(menu);
+        PopupMenu(&menu);
+    }
 }
 
 void D0_MainFrame::OnPopUp_StartTomato(wxCommandEvent&) {

@@ -25,22 +25,27 @@
 #include "core/helpers.h"
 #include "core/user_data.h"
 
+#include "../scratch_dir.h"
+
 namespace fs = std::filesystem;
 
-// What a message box showed, recorded by ExpectMessage.
+// What a message box showed and on which window, recorded by ExpectMessage.
 struct ShownMessage {
     std::string message, caption;
     long style = 0;
+    wxWindow* parent = nullptr;
 };
 
 // Answers one message box with `answer` and records what it showed.
 class ExpectMessage : public wxExpectModalBase<ui::MessageBox, ExpectMessage> {
 public:
-    ExpectMessage(int answer, ShownMessage* shown) : answer_(answer), shown_(shown) {}
+    explicit ExpectMessage(int answer, ShownMessage* shown = nullptr) : answer_(answer), shown_(shown) {}
 
 protected:
     int OnInvoked(ui::MessageBox* dlg) const override {
-        if (shown_) *shown_ = {ui::utf8(dlg->GetMessage()), ui::utf8(dlg->GetCaption()), dlg->GetMessageDialogStyle()};
+        if (shown_)
+            *shown_ = {ui::utf8(dlg->GetMessage()), ui::utf8(dlg->GetCaption()), dlg->GetMessageDialogStyle(),
+                       dlg->GetParent()};
         return answer_;
     }
 
@@ -82,9 +87,7 @@ inline std::string read_bytes(const fs::path& p) {
 class FrameTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvanta-frame-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = scratch_.emplace("orvanta-frame").path();
         fs::create_directories(dir / "home");
         setenv("HOME", (dir / "home").c_str(), 1);
         core::set_working_dir(dir);
@@ -100,9 +103,7 @@ protected:
         flush();
         frame = nullptr;
         if (guarded_) guard.Unregister();
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
+        scratch_.reset();
     }
 
     // Writes tasks.t and settings.t (and record.json when given) in the working folder.
@@ -140,4 +141,7 @@ protected:
 
 private:
     bool guarded_ = true;
+    // The working folder goes at the latest with the fixture, even when SetUp or TearDown failed
+    // part-way.
+    std::optional<ScratchDir> scratch_;
 };

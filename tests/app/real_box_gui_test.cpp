@@ -117,6 +117,16 @@ protected:
         return frame;
     }
 
+    // The window with the record dialog on, its period running for ten minutes.
+    void build_focusing_for_ten_minutes() {
+        set("tomato_working_dlg", Value(true));
+        write_files(Value::list());
+        build();
+        const double start = frame->now() - 600;
+        core::set_slot(frame->curr_tomato, core::C_T_START, Value(start));
+        core::set_slot(frame->curr_tomato, core::C_T_ID, Value(start));
+    }
+
     // The deletion that follows at idle time must find nothing of the close still running.
     void frame_goes() {
         ASSERT_TRUE(gone || destroyed());
@@ -173,12 +183,7 @@ TEST_F(SessionEndTest, AnErrorBoxIsEnded) {
 }
 
 TEST_F(SessionEndTest, AFailedRecordSaveBoxIsEndedAndNoRecordDialogFollows) {
-    set("tomato_working_dlg", Value(true));
-    write_files(Value::list());
-    build();
-    const double start = frame->now() - 600;
-    core::set_slot(frame->curr_tomato, core::C_T_START, Value(start));
-    core::set_slot(frame->curr_tomato, core::C_T_ID, Value(start));
+    build_focusing_for_ten_minutes();
     fs::remove(dir / "record.json");
     fs::create_directories(dir / "record.json" / "in-the-way");
     // Any other box (the record dialog) is answered at once, and shows up in `seen`.
@@ -190,12 +195,7 @@ TEST_F(SessionEndTest, AFailedRecordSaveBoxIsEndedAndNoRecordDialogFollows) {
 }
 
 TEST_F(SessionEndTest, TheRecordDialogAfterAPeriodIsEnded) {
-    set("tomato_working_dlg", Value(true));
-    write_files(Value::list());
-    build();
-    const double start = frame->now() - 600;
-    core::set_slot(frame->curr_tomato, core::C_T_START, Value(start));
-    core::set_slot(frame->curr_tomato, core::C_T_ID, Value(start));
+    build_focusing_for_ten_minutes();
     auto hand = work_boxes([](const std::string&) { return 0; });
     frame->CountDownClose();
     EXPECT_EQ(seen, std::vector<std::string>{"专注时间记录"});

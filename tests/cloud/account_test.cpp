@@ -10,28 +10,14 @@
 #include "cloud/sync_worker.h"
 #include "core/constants.h"
 #include "core/files.h"
+#include "replies.h"
 #include "service_fixture.h"
+#include "sync_rows.h"
 
 namespace {
 
 using core::Value;
 using fake::Reply;
-
-Value row(const std::string& name, const std::string& uuid, Value stamp) {
-    Value t = Value::list();
-    for (size_t i = 0; i < core::C_TASK_SLOTS; ++i) t.push_back(Value(""));
-    t.items()[core::C_TASK_NAME] = Value(name);
-    t.items()[core::C_UUID] = Value(uuid);
-    t.items()[core::C_UPDATED_TIME] = stamp;
-    return t;
-}
-
-Reply answer(int status, std::string body) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
 
 // What the main window does, recorded; the sync and the collection are the real ones.
 class Host : public cloud::AccountHost {
@@ -122,7 +108,6 @@ private:
     std::vector<std::string>& events_;
 };
 
-const std::string kDigest = cloud::password_digest("secret");
 const std::string kSyncReport = "向服务器发起通讯成功\n接收回应数据成功\n登录成功，解析回应数据成功\n已下载0条云端任务\n\n0条本地任务需上传\n";
 
 class AccountTest : public ServiceTest {
@@ -157,13 +142,13 @@ TEST_F(AccountTest, ALogInSendsTheNormalisedNameAndTheDigestAndSyncsAtOnce) {
     };
     EXPECT_EQ(events, want);
     EXPECT_EQ(setting("user_id"), Value("alice@example.com"));
-    EXPECT_EQ(setting("password"), Value(kDigest));
+    EXPECT_EQ(setting("password"), Value(kTestDigest));
     EXPECT_EQ(host.written_settings.as_dict().at("user_id"), Value("alice@example.com"));
     const fake::Request login = service->requests_to("check_sign_in.html").at(0);
     EXPECT_EQ(login.headers.at("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(login.headers.at("user-agent"), "Kelvarin_1.8.10.0825");
     const std::vector<std::pair<std::string, std::string>> form = {
-        {"email", "alice@example.com"}, {"password", kDigest}, {"from_client", "True"}};
+        {"email", "alice@example.com"}, {"password", kTestDigest}, {"from_client", "True"}};
     EXPECT_EQ(login.form, form);
     EXPECT_EQ(host.tasks_.size(), 1u);  // "No" kept the task
 }
@@ -242,7 +227,7 @@ TEST_F(AccountTest, RefusedAndFailedLogInsShowTheWholeReport) {
 
 TEST_F(AccountTest, LogOutForgetsTheAccountBeforeTheQuestion) {
     host.settings_.as_dict().set("user_id", Value("alice"));
-    host.settings_.as_dict().set("password", Value(kDigest));
+    host.settings_.as_dict().set("password", Value(kTestDigest));
     host.tasks_ = Value::list({row("deleted", "u1", Value(5))});
     view.yes = true;
     cloud::quit_login(host, view);
@@ -259,7 +244,7 @@ TEST_F(AccountTest, LogOutForgetsTheAccountBeforeTheQuestion) {
 
 TEST_F(AccountTest, ARefusedTokenIsToldOnTheMainWindowBeforeTheResult) {
     host.settings_.as_dict().set("user_id", Value("alice"));
-    host.settings_.as_dict().set("password", Value(kDigest));
+    host.settings_.as_dict().set("password", Value(kTestDigest));
     service->script("get_task_list.html", answer(200, fake::download_reply("Login failed.")));
     EXPECT_TRUE(cloud::cloud_sync_now(host, view));
     const std::vector<std::string> want = {
@@ -276,7 +261,7 @@ TEST_F(AccountTest, ARefusedTokenIsToldOnTheMainWindowBeforeTheResult) {
 
 TEST_F(AccountTest, AnUntickedBoxStaysUntickedAndATickedOneFollowsTheSetting) {
     host.settings_.as_dict().set("user_id", Value("alice"));
-    host.settings_.as_dict().set("password", Value(kDigest));
+    host.settings_.as_dict().set("password", Value(kTestDigest));
     for (bool ticked : {false, true}) {
         events.clear();
         service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
@@ -290,7 +275,7 @@ TEST_F(AccountTest, AnUntickedBoxStaysUntickedAndATickedOneFollowsTheSetting) {
 
 TEST_F(AccountTest, AnAbandonedMergeEndsTheSyncWithoutMessageOrSave) {
     host.settings_.as_dict().set("user_id", Value("alice"));
-    host.settings_.as_dict().set("password", Value(kDigest));
+    host.settings_.as_dict().set("password", Value(kTestDigest));
     host.tasks_ = Value::list({row("a", "u1", Value(5))});
     const std::string bad = R"([["A", "", "", "", "", "", "", "", "", "", "", "", "u1", "tomorrow"]])";
     service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.", bad)));
@@ -308,7 +293,7 @@ TEST_F(AccountTest, AnAbandonedFirstSyncEndsTheLogInTooWithTheAccountStored) {
     EXPECT_FALSE(cloud::change_login(host, view));
     EXPECT_EQ(events.back(), "abandoned");
     EXPECT_EQ(setting("user_id"), Value("alice"));
-    EXPECT_EQ(setting("password"), Value(kDigest));
+    EXPECT_EQ(setting("password"), Value(kTestDigest));
 }
 
 TEST_F(AccountTest, ANameWithoutDigestLogsInFirstAndSyncsTwice) {
@@ -332,7 +317,7 @@ TEST_F(AccountTest, ACancelledLogInFromTheSyncButtonSyncsNothing) {
 
 TEST_F(AccountTest, AFailedSaveIsToldAndTheDialogGoesOn) {
     host.settings_.as_dict().set("user_id", Value("alice"));
-    host.settings_.as_dict().set("password", Value(kDigest));
+    host.settings_.as_dict().set("password", Value(kTestDigest));
     host.fail_write = true;
     service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
     EXPECT_TRUE(cloud::cloud_sync_now(host, view));
@@ -369,7 +354,7 @@ TEST_F(AccountTest, TheSessionEndingDuringABoxEndsTheLogInThere) {
 
 TEST_F(AccountTest, TheSessionEndingDuringTheSyncsBoxesWritesNothingMore) {
     host.settings_.as_dict().set("user_id", Value("alice"));
-    host.settings_.as_dict().set("password", Value(kDigest));
+    host.settings_.as_dict().set("password", Value(kTestDigest));
     host.end_on = "main window 登录失败";
     service->script("get_task_list.html", answer(200, fake::download_reply("Login failed.")));
     EXPECT_FALSE(cloud::cloud_sync_now(host, view));

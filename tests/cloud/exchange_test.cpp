@@ -8,7 +8,9 @@
 #include "cloud/service_request.h"
 #include "cloud/sync_exchange.h"
 #include "core/constants.h"
+#include "replies.h"
 #include "service_fixture.h"
+#include "sync_rows.h"
 
 namespace {
 
@@ -19,25 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kToken = "alice.0123456789abcdef0123456789abcdef";
 
-Value row(const std::string& name, const std::string& uuid, Value stamp) {
-    Value t = Value::list();
-    for (size_t i = 0; i < core::C_TASK_SLOTS; ++i) t.push_back(Value(""));
-    t.items()[core::C_TASK_NAME] = Value(name);
-    t.items()[core::C_UUID] = Value(uuid);
-    t.items()[core::C_UPDATED_TIME] = stamp;
-    return t;
-}
-
 std::string row_json(const std::string& name, const std::string& uuid, int stamp) {
     return R"([")" + name + R"(", "待处理", "7", "2", "0", "", "", "", "", "", "", "", ")" + uuid + R"(", )" +
            std::to_string(stamp) + R"(, "", "", "", false, 1, ""])";
-}
-
-Reply answer(int status, std::string body) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
 }
 
 Reply mode(Reply::Mode m, double seconds, std::string body = "Succeed.") {

@@ -193,15 +193,12 @@ void Gate::wait(const std::atomic<bool>& stop) {
 }
 
 Service::Service() {
-    char pattern[] = "/tmp/orvanta-fake-service-XXXXXX";
-    check(mkdtemp(pattern) != nullptr, "folder");
-    dir_ = pattern;
     EVP_PKEY* ca_key = new_key();
     X509* ca = new_cert(ca_key, "Orvanta test authority", 1, nullptr, nullptr);
     EVP_PKEY* key = new_key();
     X509* cert = new_cert(key, "127.0.0.1", 2, ca, ca_key);
 
-    ca_file_ = dir_ / "authority.pem";
+    ca_file_ = dir_.path() / "authority.pem";
     FILE* f = std::fopen(ca_file_.c_str(), "w");
     check(f && PEM_write_X509(f, ca) == 1, "authority file");
     std::fclose(f);
@@ -242,8 +239,6 @@ Service::~Service() {
     for (auto& t : threads) t.join();
     close(listen_fd_);
     SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 std::string Service::base_url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }

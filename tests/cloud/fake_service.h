@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "../scratch_dir.h"
+
 namespace fake {
 
 // Holds replies until opened.
@@ -82,7 +84,7 @@ private:
     void serve(int fd);
     Reply next_reply(const std::string& page);
 
-    std::filesystem::path dir_;
+    ScratchDir dir_{"orvanta-fake-service"};  // first: it outlives whatever a failed start made
     std::filesystem::path ca_file_;
     void* ctx_ = nullptr;  // SSL_CTX
     int listen_fd_ = -1;

@@ -3,19 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
+#include "sync_rows.h"
 
 namespace {
 
 using core::Value;
-
-Value row(const std::string& name, const std::string& uuid, Value stamp, size_t slots = core::C_TASK_SLOTS) {
-    Value t = Value::list();
-    for (size_t i = 0; i < slots; ++i) t.push_back(Value(""));
-    t.items()[core::C_TASK_NAME] = Value(name);
-    t.items()[core::C_UUID] = Value(uuid);
-    if (slots > core::C_UPDATED_TIME) t.items()[core::C_UPDATED_TIME] = stamp;
-    return t;
-}
 
 std::string names(const Value& tasks) {
     std::string out;

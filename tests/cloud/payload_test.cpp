@@ -4,6 +4,7 @@
 
 #include "core/constants.h"
 #include "core/json.h"
+#include "sync_rows.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ TEST(SyncToken, AccountNameDotAndDigestOfNameAndDigest) {
     EXPECT_EQ(cloud::sync_token("alice@example.com", cloud::password_digest("")),
               "alice@example.com.9f6f392c2892879438ec4e570776bb13");
     EXPECT_EQ(cloud::sync_token("张三", digest), "张三.bd089dc377ebb61e565e5f206e7d2f36");
-}
-
-Value row(const std::string& name, const std::string& uuid, Value stamp) {
-    Value t = Value::list();
-    for (size_t i = 0; i < core::C_TASK_SLOTS; ++i) t.push_back(Value(""));
-    t.items()[core::C_TASK_NAME] = Value(name);
-    t.items()[core::C_UUID] = Value(uuid);
-    t.items()[core::C_UPDATED_TIME] = stamp;
-    return t;
 }
 
 TEST(DownloadRequest, IndexOfEveryTaskAsJsonTextInsideTheObject) {

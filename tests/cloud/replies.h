@@ -1,4 +1,4 @@
-// Replies of the service's stand-in and rows as the service sends them, for the window tests.
+// Replies of the service's stand-in and rows as the service sends them.
 #pragma once
 
 #include <memory>

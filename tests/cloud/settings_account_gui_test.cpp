@@ -36,22 +36,22 @@ TEST_F(AccountTest, ALogInAndALogOutInTheOpenDialog) {
     service.script("get_task_list.html",
                    answer(200, fake::download_reply("Succeed.", "[" + cloud_row("云端任务", kCloudUuid, 1800000000) + "]")));
     ShownEntry name, password;
-    ShownBox success, clean, result, clean_again;
+    ShownMessage success, clean, result, clean_again;
     through_settings_button([&](D2_SettingsDialog& d) {
         EXPECT_EQ(block_state(d), logged_out_block(false));
         wxTEST_DIALOG(press(d.btnLogin),
                       ExpectEntry(std::string(" Alice "), wxID_OK, &name),
                       ExpectEntry(std::string("secret"), wxID_OK, &password),
-                      ExpectBox(wxID_OK, &success),
-                      ExpectBox(wxID_YES, &clean),
-                      ExpectBox(wxID_OK, &result));
+                      ExpectMessage(wxID_OK, &success),
+                      ExpectMessage(wxID_YES, &clean),
+                      ExpectMessage(wxID_OK, &result));
         EXPECT_EQ(block_state(d), logged_in_block("alice", false));
         expect_whole(d.lab_Login);
         for (wxWindow* box : {name.parent, password.parent, success.parent, clean.parent, result.parent})
             EXPECT_EQ(box, &d);
 
         // The same button now logs out, and only that.
-        wxTEST_DIALOG(press(d.btnLogin), ExpectBox(wxID_NO, &clean_again));
+        wxTEST_DIALOG(press(d.btnLogin), ExpectMessage(wxID_NO, &clean_again));
         EXPECT_EQ(block_state(d), logged_out_block(false));
         expect_whole(d.lab_Login);
         d.Close();  // the title bar's close box
@@ -102,9 +102,9 @@ TEST_F(AccountTest, ARefusedTokenIsToldBeforeTheResultAndUnticksTheBox) {
     EXPECT_EQ(block_state(*d), logged_in_block("alice", true));
     service.script("get_task_list.html", answer(200, fake::download_reply("Login failed.")));
     fs::remove(dir / "tasks.t");
-    ShownBox refused, result;
+    ShownMessage refused, result;
     const int ended = run(d, [&] {
-        wxTEST_DIALOG(press(d->btnSync), ExpectBox(wxID_OK, &refused), ExpectBox(wxID_OK, &result));
+        wxTEST_DIALOG(press(d->btnSync), ExpectMessage(wxID_OK, &refused), ExpectMessage(wxID_OK, &result));
     });
     EXPECT_EQ(ended, kStillOpen);  // the dialog stays open
     EXPECT_EQ(refused.caption, "登录失败");
@@ -135,8 +135,8 @@ TEST_F(AccountTest, ASyncMergesTheCloudsRowsAndTheTickedBoxFollowsTheSetting) {
         d->keep_sync->SetValue(c.ticked);
         service.script("get_task_list.html", answer(200, fake::download_reply(
                                                           "Succeed.", "[" + cloud_row("云端任务", kCloudUuid, 1800000000) + "]")));
-        ShownBox result;
-        wxTEST_DIALOG(press(d->btnSync), ExpectBox(wxID_OK, &result));
+        ShownMessage result;
+        wxTEST_DIALOG(press(d->btnSync), ExpectMessage(wxID_OK, &result));
         EXPECT_EQ(result.caption, "同步结果");
         EXPECT_EQ(d->keep_sync->GetValue(), c.after) << c.stored << c.ticked;
         EXPECT_EQ(load_settings().as_dict().at("keep_sync"), Value(c.stored));
@@ -153,10 +153,10 @@ TEST_F(AccountTest, AFailedLogInShowsItsReportAndStoresNothing) {
     const std::string before = read_bytes(dir / "settings.t");
     D2_SettingsDialog* d = dialog();
     service.script("check_sign_in.html", answer(200, "Login Succeed.\n"));
-    ShownBox failed;
+    ShownMessage failed;
     run(d, [&] {
         wxTEST_DIALOG(press(d->btnLogin), ExpectEntry(std::string("alice"), wxID_OK),
-                      ExpectEntry(std::string("wrong"), wxID_OK), ExpectBox(wxID_OK, &failed));
+                      ExpectEntry(std::string("wrong"), wxID_OK), ExpectMessage(wxID_OK, &failed));
     });
     EXPECT_EQ(failed.caption, "登录失败");
     EXPECT_EQ(failed.message, "向服务器发起通讯成功\n接收回应数据成功\n失败：Login Succeed.\n\n");
@@ -178,9 +178,9 @@ TEST_F(AccountTest, ANameWithoutDigestLogsInFirstAndSyncsTwice) {
     service.script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
     service.script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
     ShownEntry name;
-    ShownBox first, second;
+    ShownMessage first, second;
     wxTEST_DIALOG(press(d->btnSync), ExpectEntry(std::nullopt, wxID_OK, &name), ExpectEntry(std::string("secret"), wxID_OK),
-                  ExpectBox(wxID_OK), ExpectBox(wxID_NO), ExpectBox(wxID_OK, &first), ExpectBox(wxID_OK, &second));
+                  ExpectMessage(wxID_OK), ExpectMessage(wxID_NO), ExpectMessage(wxID_OK, &first), ExpectMessage(wxID_OK, &second));
     EXPECT_EQ(name.prefill, "alice");
     EXPECT_EQ(first.caption, "同步结果");
     EXPECT_EQ(first.message, kSyncReport);

@@ -16,28 +16,6 @@
 #include "replies.h"
 #include "service_fixture.h"
 
-// What a message box showed and on which window.
-struct ShownBox {
-    std::string message, caption;
-    wxWindow* parent = nullptr;
-};
-
-// Answers one message box with `answer`.
-class ExpectBox : public wxExpectModalBase<ui::MessageBox, ExpectBox> {
-public:
-    explicit ExpectBox(int answer, ShownBox* shown = nullptr) : answer_(answer), shown_(shown) {}
-
-protected:
-    int OnInvoked(ui::MessageBox* d) const override {
-        if (shown_) *shown_ = {ui::utf8(d->GetMessage()), ui::utf8(d->GetCaption()), d->GetParent()};
-        return answer_;
-    }
-
-private:
-    int answer_;
-    ShownBox* shown_;
-};
-
 struct ShownEntry {
     std::string title, prompt, ok_label, cancel_label, prefill;
     bool masked = false;

@@ -9,18 +9,12 @@
 #include "cloud/update_file.h"
 #include "core/helpers.h"
 #include "core/scratch.h"
+#include "replies.h"
 #include "service_fixture.h"
 
 namespace {
 
 using fake::Reply;
-
-Reply answer(int status, std::string body) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
 
 // A time stamp line as str_today("t") writes it.
 const std::string kStamp = R"(\d{4},\d\d,\d\d,\d\d,\d\d,\d\d)";

@@ -7,33 +7,18 @@
 #include "cloud/sync_collect.h"
 #include "cloud/sync_worker.h"
 #include "core/constants.h"
+#include "replies.h"
 #include "service_fixture.h"
+#include "sync_rows.h"
 
 namespace {
 
 using core::Value;
 using fake::Reply;
 
-Value row(const std::string& name, const std::string& uuid, Value stamp) {
-    Value t = Value::list();
-    for (size_t i = 0; i < core::C_TASK_SLOTS; ++i) t.push_back(Value(""));
-    t.items()[core::C_TASK_NAME] = Value(name);
-    t.items()[core::C_UUID] = Value(uuid);
-    t.items()[core::C_UPDATED_TIME] = stamp;
-    return t;
-}
-
 std::string row_json(const std::string& name, const std::string& uuid, int stamp) {
     return R"([")" + name + R"(", "待处理", "7", "2", "0", "", "", "", "", "", "", "", ")" + uuid + R"(", )" +
            std::to_string(stamp) + "]";
-}
-
-Reply answer(int status, std::string body, std::shared_ptr<fake::Gate> gate = nullptr) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    r.gate = std::move(gate);
-    return r;
 }
 
 Value account() {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 
+#include "../scratch_dir.h"
 #include "file_size_limit.h"
 #include "scoped_tz.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 class BackupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "backup_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
 
     // Shanghai wall-clock time; the zone is pinned so the UTC reading differs from the local one.
     static std::time_t at(int y, int mo, int d, int h, int mi) {
@@ -61,7 +53,8 @@ protected:
     fs::path backup() const { return dir_ / "Backup"; }
 
     ScopedTz tz_{"Asia/Shanghai"};
-    fs::path dir_;
+    ScratchDir scratch_{"backup_test"};
+    fs::path dir_ = scratch_.path();
 };
 
 }  // namespace

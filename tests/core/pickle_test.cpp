@@ -15,6 +15,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "../scratch_dir.h"
+
 namespace {
 
 using core::BigInt;
@@ -670,8 +672,8 @@ bool have_python() { return std::system("python3 -c 'import pickle' >/dev/null 2
 
 TEST(PickleOracle, PythonRewritesOurFilesByteForByte) {
     if (!have_python()) GTEST_SKIP() << "python3 not available";
-    auto dir = std::filesystem::temp_directory_path() / ("pickle-oracle-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const ScratchDir scratch("pickle-oracle");
+    const std::filesystem::path& dir = scratch.path();
     std::mt19937 rng(20240501);
     const int count = 40;
     std::vector<std::string> ours;
@@ -696,7 +698,6 @@ TEST(PickleOracle, PythonRewritesOurFilesByteForByte) {
         std::string py((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(py == ours[size_t(i)]) << "value " << i << ": sizes " << py.size() << " / " << ours[size_t(i)].size();
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "core/value.h"
 #include "platform/data_protection.h"
 
+#include "../scratch_dir.h"
+
 namespace fs = std::filesystem;
 using core::Value;
 
@@ -56,9 +58,6 @@ bool is_uuid4(const Value& v) {
 class EndSessionTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvanta-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         fs::create_directories(dir / "home");
         fs::copy_file(ORVANTA_EXE, dir / "orvanta");
         fs::create_directories(dir / "resource");
@@ -74,8 +73,6 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     void start() {
@@ -126,7 +123,8 @@ protected:
 
     std::string log() const { return read_bytes(dir / "run.log"); }
 
-    fs::path dir;
+    ScratchDir scratch{"orvanta-e2e"};
+    fs::path dir = scratch.path();
     pid_t pid = -1;
 };
 

@@ -246,6 +246,26 @@ TEST_F(ActionsTest, TheAboutBoxRunsModallyAndItsButtonEndsIt) {
     only_settings.Register();
 }
 
+// The session ends while a chooser or the About box is open over the dialog: each of them and the
+// dialog under it leave their loops, and the main window saves and goes.
+TEST_F(ActionsTest, TheSessionEndingInAChooserOrTheAboutBoxEndsTheDialogAndSaves) {
+    const struct {
+        const char* title;
+        std::function<void(D2_SettingsDialog&)> open_it;
+    } cases[] = {
+        {"wxFileDialog", [](D2_SettingsDialog& d) { press(d.btnSound); }},
+        {"wxFontDialog", [](D2_SettingsDialog& d) { click(d.btnFont); }},
+        {"关于岚禾•时光 时间管理软件 ", [](D2_SettingsDialog& d) { press(d.btnAbout); }},
+    };
+    for (const auto& c : cases) {
+        open();
+        frame->TimerRefresh.Stop();
+        frame->tasks.push_back(make_task("未保存的", "待处理", "33333333-3333-4333-8333-333333333333"));
+        EXPECT_EQ(end_session_in_box(c.title, c.open_it), std::vector<std::string>{c.title});
+        EXPECT_EQ(load_tasks().size(), 3u) << c.title;
+    }
+}
+
 // ---- Wiping the local data
 
 class WipeTest : public ActionsTest {

@@ -70,8 +70,9 @@ private:
 
 // Runs `steps` inside the settings dialog and answers its boxes at once, every message box with
 // OK (a question with No) and the text-entry boxes with `entries` in turn, except the first
-// message box titled `caption`: it opens for real, and the session ends while it is open. Any
-// other dialog fails the test. Both come from timers, as input from outside would.
+// dialog titled `caption` (a message box, the About box, or a chooser by its class name): it
+// opens for real, and the session ends while it is open. Any other dialog fails the test. Both
+// come from timers, as input from outside would.
 class SessionEndsInBox : public wxModalDialogHook {
 public:
     SessionEndsInBox(D0_MainFrame* frame, std::string caption, std::function<void(D2_SettingsDialog&)> steps,
@@ -84,7 +85,7 @@ public:
         end_session_.Bind(wxEVT_TIMER,
                           [frame](wxTimerEvent&) { frame->OnWindowClose(D0_MainFrame::CloseForm::session_end); });
     }
-    std::vector<std::string> shown;  // the message boxes' titles, in order
+    std::vector<std::string> shown;  // the titles of the boxes and of the dialog ended, in order
 
 protected:
     int Enter(wxDialog* dlg) override {
@@ -101,17 +102,19 @@ protected:
             entry->SetValue(ui::text(entries_[next_entry_++]));
             return wxID_OK;
         }
+        // The generic box and GTK's choosers ask the hooks twice as they open for real.
+        if (dlg == open_) return wxID_NONE;
         auto* box = dynamic_cast<ui::MessageBox*>(dlg);
-        if (!box) {
-            ADD_FAILURE() << "unexpected dialog \"" << ui::utf8(dlg->GetTitle()) << "\"";
+        // GTK's choosers keep their title to themselves: they go by their class.
+        std::string caption = ui::utf8(box ? box->GetCaption() : dlg->GetTitle());
+        if (caption.empty()) caption = ui::utf8(dlg->GetClassInfo()->GetClassName());
+        if (!box && (caption != caption_ || ended_)) {
+            ADD_FAILURE() << "unexpected dialog \"" << caption << "\"";
             return wxID_CANCEL;
         }
-        // The generic box asks the hooks twice as it opens for real.
-        if (box == open_) return wxID_NONE;
-        const std::string caption = ui::utf8(box->GetCaption());
         shown.push_back(caption);
         if (caption != caption_ || ended_) return box->GetMessageDialogStyle() & wxYES_NO ? wxID_NO : wxID_OK;
-        open_ = box;
+        open_ = dlg;
         ended_ = true;
         end_session_.StartOnce(1);
         return wxID_NONE;

@@ -14,7 +14,7 @@ class SummaryTest : public testing::Test {
 protected:
     // As the main window calls it: today's records through GetTodayFocusedTomatos.
     records::DaySummary summary(const Value& tomatos, const Value& curr, const Value& tasks, double now) {
-        return records::day_summary(core::GetTodayFocusedTomatos(tomatos, curr, now), tasks, curr, now);
+        return records::day_summary(core::GetTodayFocusedTomatos(tomatos, curr, now), tasks, curr, now, now);
     }
 
     ScopedTz utc{"UTC"};
@@ -95,6 +95,18 @@ TEST_F(SummaryTest, TooltipLines) {
     // The running period is listed with the current time as its end.
     Value running = record(at(8), Value(), Value(1500));
     EXPECT_EQ(summary(Value::list(), running, no_tasks, at(8, 0, 30)).tooltip, "08:00 - 08:00      0分钟  写周报\n");
+}
+
+TEST_F(SummaryTest, TheRunningLengthGoesToThePeriodsInstantAndTheDayByTheWallClock) {
+    // A forward count an hour in, after the system time was set back two hours.
+    const Value forward = record(at(11), Value(), Value(-1), items({"写周报"}), Value(0));
+    const Value tasks = Value::list({task("写周报", "已完成", "2024-03-01T10:30:00")});
+    const double wall = at(10);
+    const double period = at(12);
+    const records::DaySummary s =
+        records::day_summary(core::GetTodayFocusedTomatos(Value::list(), forward, period), tasks, forward, wall, period);
+    EXPECT_EQ(s.label, " 此次专注了1小时。今日专注1次（1小时），完成了1个任务");
+    EXPECT_EQ(s.tooltip, "10:30 - ✔完成写周报\n11:00 - 12:00     60分钟  写周报\n");
 }
 
 TEST_F(SummaryTest, TooltipLinesRunByClockTime) {

@@ -9,6 +9,7 @@
 
 #include "core/files.h"
 #include "core/scoped_tz.h"
+#include "../scratch_dir.h"
 #include "report_fixture.h"
 
 using core::Value;
@@ -292,9 +293,6 @@ TEST_F(ReportWriter, EitherSheetAloneIsTheActiveOne) {
 class FailedExport : public ReportWriter {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvanta-report-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         fs::create_directories(dir / "tmp");
         old_tmpdir = std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
         setenv("TMPDIR", (dir / "tmp").c_str(), 1);
@@ -307,7 +305,6 @@ protected:
             setenv("TMPDIR", old_tmpdir->c_str(), 1);
         else
             unsetenv("TMPDIR");
-        fs::remove_all(dir);
     }
     std::vector<std::string> entries(const fs::path& p) const {
         std::vector<std::string> out;
@@ -316,7 +313,8 @@ protected:
         return out;
     }
 
-    fs::path dir, target;
+    ScratchDir scratch{"orvanta-report-test"};
+    fs::path dir = scratch.path(), target;
     std::optional<std::string> old_tmpdir;
 };
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "../scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -14,9 +16,6 @@ namespace {
 class ShellOpenTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvanta-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         old_cwd = fs::current_path();
         platform::set_launcher([this](const wxString& p) {
             opened.push_back(std::string(p.utf8_str()));
@@ -26,10 +25,9 @@ protected:
     void TearDown() override {
         platform::set_launcher(nullptr);
         fs::current_path(old_cwd);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
-    fs::path dir, old_cwd;
+    ScratchDir scratch{"orvanta-shell"};
+    fs::path dir = scratch.path(), old_cwd;
     std::vector<std::string> opened;
 };
 

@@ -1,7 +1,12 @@
 // The context menu on the real main window: what it offers, and which task its actions change.
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "app/loop.h"
 #include "list_gui_fixture.h"
+#include "platform/session_end.h"
 #include "platform/shell_open.h"
 
 using core::Value;
@@ -137,6 +142,50 @@ TEST_F(MenuTest, TheFolderItemOpensTheExistingPathAsOneArgument) {
         choose(menu, "📁打开资料库");
     });
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// The session ends (a real SIGTERM) while the real menu is open: the menu goes first, the close
+// saves, and the window is deleted only once its right-click handler has returned. The menu's
+// loop is no dialog's; left open, it kept the program waiting for ever over a deleted window.
+TEST_F(MenuTest, TheEndOfTheSessionTakesDownAnOpenMenuBeforeTheWindowGoes) {
+    start({{.name = "a", .uuid = "u-a"}});
+    frame->Show();
+    run_loop_until([&] { return frame->IsShownOnScreen(); });
+    frame->tasks.push_back(make_row({.name = "未保存的", .uuid = "u-new"}));
+    select(0);
+
+    platform::install_session_end();
+    bool opened = false, closed = false, gone = false;
+    wxTimer term;
+    term.Bind(wxEVT_TIMER, [](wxTimerEvent&) { kill(getpid(), SIGTERM); });
+    frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        opened = true;
+        term.StartOnce(100);
+        e.Skip();
+    });
+    frame->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& e) {
+        closed = true;
+        e.Skip();
+    });
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == frame) gone = true;
+        e.Skip();
+    });
+    frame->popup_menu = nullptr;  // the toolkit's own PopupMenu
+    wxMouseEvent click(wxEVT_RIGHT_UP);
+    click.SetEventObject(list());
+    list()->GetEventHandler()->ProcessEvent(click);
+    platform::remove_session_end();
+
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(destroyed());
+    flush();
+    EXPECT_TRUE(gone);
+    frame = nullptr;
+    EXPECT_EQ(load_tasks().size(), 2u);
+    EXPECT_EQ(load_tasks()[0], make_row({.name = "a", .uuid = "u-a"}));  // no item was chosen
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "../scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,20 +41,14 @@ std::string small_wav() {
 
 class DesktopSound : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvanta-sound-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string file(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
         std::ofstream(p, std::ios::binary) << bytes;
         return p.string();
     }
 
-    fs::path dir;
+    ScratchDir scratch{"orvanta-sound"};
+    fs::path dir = scratch.path();
     std::unique_ptr<platform::Sound> player = platform::make_sound();
 };
 
