@@ -289,6 +289,12 @@ private:
     struct RecordSaves;
     std::shared_ptr<RecordSaves> record_saves_;
     std::shared_ptr<core::BackgroundSaver> record_saver_;
+    // Every record.json write is numbered; the unsaved mark follows the newest one that ended.
+    uint64_t record_writes_ = 0;
+    uint64_t record_write_noted_ = 0;
+    void note_record_write(uint64_t write, bool ok);
+    // The background writes' results so far: the mark, and each failure told (or logged).
+    void take_record_results(bool tell);
     void wait_for_record_saves();
 
     // The first time bar, drawn just before the window is shown: Show's own size events keep it

@@ -81,13 +81,14 @@ void D0_MainFrame::TomatosWrite() {
     wait_for_record_saves();  // the file must end as this write leaves it
     ++tomatos_version_;  // callers change the records first, then write them
     // Only a write that went through clears the mark; both closes retry while it is set.
+    const uint64_t write = ++record_writes_;
     try {
         core::TomatosWrite(core::get_working_dir(), tomatos);
     } catch (...) {
-        tomatos_unsaved = true;
+        note_record_write(write, false);
         throw;
     }
-    tomatos_unsaved = false;
+    note_record_write(write, true);
 }
 
 core::Value D0_MainFrame::GetTodayFocusedTomatos() const { return GetTodayFocusedTomatos(now()); }

@@ -4,7 +4,9 @@
 #include <wx/app.h>
 #include <wx/weakref.h>
 
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,22 +16,22 @@
 #include "core/helpers.h"
 #include "core/startup_backup.h"
 
-// Failures the saver's thread left, told on the window's thread in the order they came.
+// What the saver's thread finished, taken on the window's thread in the order it came.
 struct D0_MainFrame::RecordSaves {
+    struct Result {
+        uint64_t write;  // the write's number (note_record_write)
+        std::optional<std::string> error;
+        std::function<void(const std::string&)> failed;
+    };
     std::mutex lock;
-    std::vector<std::pair<std::string, std::function<void(const std::string&)>>> failures;
+    std::vector<Result> results;
     wxWeakRef<D0_MainFrame> frame;
 
-    // On the window's thread.
-    void tell() {
-        std::vector<std::pair<std::string, std::function<void(const std::string&)>>> now;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            now.swap(failures);
-        }
-        if (!frame) return;
-        for (auto& [message, failed] : now)
-            if (failed) failed(message);
+    std::vector<Result> take() {
+        std::vector<Result> now;
+        std::lock_guard<std::mutex> hold(lock);
+        now.swap(results);
+        return now;
     }
 };
 
@@ -40,28 +42,54 @@ void D0_MainFrame::TomatosWriteInBackground(std::function<void(const std::string
         record_saver_ = std::make_shared<core::BackgroundSaver>();
     }
     ++tomatos_version_;  // callers change the records first, then write them
+    const uint64_t write = ++record_writes_;
     std::vector<std::string> text = core::TomatosText(tomatos);
     // The start-up backup copies record.json as the last run left it.
     core::wait_for_startup_backup();
-    // The writer's thread holds the failures' list, never the writer itself.
+    // The writer's thread holds the results' list, never the writer itself. Successes go over too:
+    // the unsaved mark follows the newest write that ended, whatever came before it.
     std::shared_ptr<RecordSaves> saves = record_saves_;
     record_saver_->save(core::TomatosFile(core::get_working_dir()), std::move(text),
-                      [saves, failed = std::move(failed)](const std::optional<std::string>& error) {
-                          if (!error) return;
-                          {
-                              std::lock_guard<std::mutex> hold(saves->lock);
-                              saves->failures.emplace_back(*error, failed);
-                          }
-                          if (wxTheApp) wxTheApp->CallAfter([saves] { saves->tell(); });
-                      });
+                        [saves, write, failed = std::move(failed)](const std::optional<std::string>& error) {
+                            {
+                                std::lock_guard<std::mutex> hold(saves->lock);
+                                saves->results.push_back({write, error, failed});
+                            }
+                            if (wxTheApp)
+                                wxTheApp->CallAfter([saves] {
+                                    if (saves->frame) saves->frame->take_record_results(true);
+                                });
+                        });
 }
 
 void D0_MainFrame::wait_for_record_saves() {
-    if (record_saver_) record_saver_->wait();
+    if (!record_saver_) return;
+    record_saver_->wait();
+    // The closes decide on the unsaved mark right after this: it must already say how they ended.
+    take_record_results(false);
+}
+
+void D0_MainFrame::take_record_results(bool tell) {
+    if (!record_saves_) return;
+    for (RecordSaves::Result& r : record_saves_->take()) {
+        note_record_write(r.write, !r.error);
+        if (!r.error) continue;
+        if (tell && r.failed)
+            r.failed(*r.error);
+        else
+            std::fprintf(stderr, "orvanta: record.json could not be written: %s\n", r.error->c_str());
+    }
+}
+
+void D0_MainFrame::note_record_write(uint64_t write, bool ok) {
+    // A result that comes after a newer write's (told through the event loop) says nothing new.
+    if (write < record_write_noted_) return;
+    record_write_noted_ = write;
+    tomatos_unsaved = !ok;
 }
 
 void D0_MainFrame::FinishRecordSaves() {
     if (!record_saver_) return;
     record_saver_->wait();
-    record_saves_->tell();
+    take_record_results(true);
 }

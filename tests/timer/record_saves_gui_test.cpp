@@ -28,6 +28,16 @@ protected:
         press_start();
         clock += 10;
     }
+    // A period whose background write fails, told through the event loop; then the way is clear.
+    void fail_period_write() {
+        fs::remove(dir / "record.json");
+        fs::create_directories(dir / "record.json" / "in the way");
+        period(100);
+        ShownMessage shown;
+        wxTEST_DIALOG(run_loop_until([&] { return !shown.caption.empty(); }), ExpectMessage(wxID_OK, &shown));
+        EXPECT_TRUE(frame->tomatos_unsaved);
+        fs::remove_all(dir / "record.json");
+    }
     size_t kept = 0;
 };
 
@@ -72,6 +82,22 @@ TEST_F(RecordSavesTest, AFailureIsToldOnTheWindowsThreadAndTheRecordStaysForTheN
     period(100);
     frame->FinishRecordSaves();
     EXPECT_EQ(stored().size(), 3u);
+}
+
+TEST_F(RecordSavesTest, ARecordWhoseBackgroundWriteFailedIsWrittenAtTheEndOfTheSession) {
+    open();
+    fail_period_write();
+    frame->OnWindowClose(D0_MainFrame::CloseForm::session_end);
+    ASSERT_TRUE(fs::is_regular_file(dir / "record.json"));
+    EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_F(RecordSavesTest, ARecordWhoseBackgroundWriteFailedIsWrittenByTheAskingClose) {
+    open();
+    fail_period_write();
+    wxTEST_DIALOG(frame->OnWindowClose(D0_MainFrame::CloseForm::ask), ExpectMessage(wxID_YES, nullptr));
+    ASSERT_TRUE(fs::is_regular_file(dir / "record.json"));
+    EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_F(RecordSavesTest, TheEndOfTheSessionWaitsForAWriteStillRunning) {
