@@ -116,6 +116,10 @@ int main(int argc, char** argv) {
         execvp(argv[arg + 1], argv + arg + 1);
         _exit(127);
     }
+    if (pid < 0) {  // and never kill(-1, …) below: that reaches every process we may signal
+        std::perror("window_timer: fork");
+        return 1;
+    }
     double mapped = -1;
     const double deadline = start + 30000;
     while (mapped < 0 && monotonic_ms() < deadline) {

@@ -96,7 +96,10 @@ public:
         }
         return exit_status_;
     }
-    void terminate() { kill(pid_, SIGTERM); }
+    // Never with pid_ -1 or 0: kill would signal every process we may reach, or our own group.
+    void terminate() {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+    }
     std::string errors() const { return read_bytes(stderr_file_); }
 
 private:

@@ -116,8 +116,10 @@ public:
     ~FakeManager() {
         if (watch_) g_source_remove(watch_);
         close(fd_);
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
     }
 
     const std::vector<std::string>& lines() const { return lines_; }

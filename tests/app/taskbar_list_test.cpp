@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -107,7 +109,12 @@ protected:
     // and taking the bus down would wait for that connection to go.
     static void SetUpTestSuite() {
         bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);  // also points DBUS_SESSION_BUS_ADDRESS at it
+        // It also points DBUS_SESSION_BUS_ADDRESS at the bus, and unsets DISPLAY: later tests of
+        // this process that start the program need the display back.
+        const char* display = std::getenv("DISPLAY");
+        const std::string kept = display ? display : "";
+        g_test_dbus_up(bus_);
+        if (display) setenv("DISPLAY", kept.c_str(), 1);
     }
     static void TearDownTestSuite() { g_test_dbus_stop(bus_); }
 

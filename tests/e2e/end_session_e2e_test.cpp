@@ -108,6 +108,7 @@ protected:
 
     // SIGTERM, then the exit status; -1 when the program does not end.
     int terminate_and_wait() {
+        if (pid <= 0) return -1;  // kill(-1, …) would reach every process we may signal
         kill(pid, SIGTERM);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
