@@ -1,5 +1,6 @@
 #include "cloud/sync_exchange.h"
 
+#include <exception>
 #include <optional>
 
 #include "cloud/payload.h"
@@ -12,8 +13,13 @@ namespace {
 constexpr const char* kPart = "post_content";
 
 // Any failure before a reply (building, compressing, sending) counts as a request without one.
-std::optional<Reply> send_json(const std::string& page, const std::string& json, int timeout) {
-    return post_file_part(address(page), kPart, zlib_compress(json), timeout);
+template <class Build>
+std::optional<Reply> send_json(const std::string& page, Build build_json, int timeout) {
+    try {
+        return post_file_part(address(page), kPart, zlib_compress(build_json()), timeout);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -22,12 +28,8 @@ bool contains(std::string_view report, std::string_view line) { return report.fi
 
 Download download_exchange(const std::string& token, const core::Value& tasks, int timeout, std::string& report) {
     Download out;
-    std::optional<Reply> reply;
-    try {
-        reply = send_json(core::C_URL_R_TASKS, download_request(token, tasks), timeout);
-    } catch (const std::exception&) {
-        reply.reset();
-    }
+    const std::optional<Reply> reply =
+        send_json(core::C_URL_R_TASKS, [&] { return download_request(token, tasks); }, timeout);
     if (!reply) {
         report += kRequestFailed;
         return out;
@@ -61,12 +63,8 @@ bool upload_exchange(const std::string& token, const core::Value& tasks, const c
     const size_t asked = out_box_tasks.is_sequence() ? out_box_tasks.size() : 0;
     report += "\n" + std::to_string(asked) + "条本地任务需上传\n";
     if (asked == 0) return false;
-    std::optional<Reply> reply;
-    try {
-        reply = send_json(core::C_URL_W_TASKS, upload_request(token, wanted_rows(tasks, out_box_tasks)), timeout);
-    } catch (const std::exception&) {
-        reply.reset();
-    }
+    const std::optional<Reply> reply = send_json(
+        core::C_URL_W_TASKS, [&] { return upload_request(token, wanted_rows(tasks, out_box_tasks)); }, timeout);
     if (!reply) {
         report += kUploadFailed;
         return false;
