@@ -146,6 +146,8 @@ public:
     void TomatosWriteInBackground(std::function<void(const std::string&)> failed);
     // Waits for the background writes and reports their failures now (the close paths).
     void FinishRecordSaves();
+    // Waits for them and takes their results without a box (a failure goes to stderr).
+    void wait_for_record_saves();
     // From this many stored records on, a focus record's save writes in the background; a
     // shorter history is written at once, its failure told inside the close of the period.
     inline static size_t background_saves_from = 50000;
@@ -295,7 +297,6 @@ private:
     void note_record_write(uint64_t write, bool ok);
     // The background writes' results so far: the mark, and each failure told (or logged).
     void take_record_results(bool tell);
-    void wait_for_record_saves();
 
     // The first time bar, drawn just before the window is shown: Show's own size events keep it
     // while it is under a second old and as wide as the window, instead of drawing it twice more.

@@ -64,6 +64,8 @@ void D2_SettingsDialog::OnCleanLocalData(wxCommandEvent&) {
     // A tick from here on could close a period and write record.json again.
     f.TimerCount.Stop();
     f.TimerRefresh.Stop();
+    // A record.json still being written in the background would come back after the wipe.
+    f.wait_for_record_saves();
     const std::vector<preferences::WipeFailure> failures = preferences::wipe_local_data(core::get_working_dir());
     if (!failures.empty())
         ui::message_box(this, preferences::wipe_failure_message(failures), "清除数据失败", wxOK | wxICON_ERROR);

@@ -364,6 +364,39 @@ TEST_F(WipeTest, ARecordWrittenWhileTheQuestionWasOpenIsWipedToo) {
     EXPECT_FALSE(fs::exists(dir / "tasks.t"));
 }
 
+// A long history's record goes to record.json on the saver's thread: the wipe waits for that
+// write, which would otherwise put the file back after it was removed.
+TEST_F(WipeTest, ARecordStillBeingWrittenInTheBackgroundIsWipedToo) {
+    class CloseThePeriodThenYes : public wxExpectModalBase<ui::MessageBox, CloseThePeriodThenYes> {
+    public:
+        explicit CloseThePeriodThenYes(D0_MainFrame* frame) : frame_(frame) {}
+
+    protected:
+        int OnInvoked(ui::MessageBox*) const override {
+            frame_->CountDownClose();  // queues the write, returns before it is done
+            return wxID_YES;
+        }
+
+    private:
+        D0_MainFrame* frame_;
+    };
+    const size_t kept = D0_MainFrame::background_saves_from;
+    D0_MainFrame::background_saves_from = 0;
+    // Long enough that the write is still going when the wipe starts.
+    const Value record = frame->tomatos[0];
+    for (int i = 0; i < 300000; ++i) frame->tomatos.push_back(record.deep_copy());
+    frame->CountDownStart(Value("写周报"));
+    fs::remove(dir / "record.json");
+    through_settings_button(
+        [&](D2_SettingsDialog& d) { wxTEST_DIALOG(press(d.btnCancel), CloseThePeriodThenYes(frame)); });
+    EXPECT_TRUE(destroyed());
+    flush();
+    frame = nullptr;
+    D0_MainFrame::background_saves_from = kept;
+    EXPECT_FALSE(fs::exists(dir / "record.json"));
+    EXPECT_FALSE(fs::exists(dir / "tasks.t"));
+}
+
 TEST_F(WipeTest, AFailedRemovalSaysSoAndEndsWithoutWritingAnythingBack) {
     fs::remove(dir / "record.json");
     fs::create_directories(dir / "record.json");
