@@ -260,8 +260,8 @@ void D5_TomatoEditDialog::save(records::SaveFrom from) {
     const records::SaveOutcome outcome =
         records::save_record(frame.tomatos, frame.curr_tomato, core::slot(t, core::C_T_ID), fields, from);
     if (from == records::SaveFrom::period_close) {
-        // The close of the period catches and reports a failed write.
-        if (outcome.result == SaveResult::saved) frame.TomatosWrite();
+        // Only the running record changed, which is not stored yet: the close appends it and
+        // writes record.json right after, so a write here would only write the same file twice.
         finish(wxID_APPLY);
         return;
     }

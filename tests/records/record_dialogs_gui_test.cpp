@@ -432,16 +432,18 @@ TEST_F(RecordDialogTest, AFailedWriteIsToldAndTheChangeStaysForTheNextWrite) {
 }
 
 // The close of the period reports a failed write itself: the working dialog's save only throws.
-TEST_F(RecordDialogTest, TheWorkingDialogsSaveShowsNothingWhenTheWriteFails) {
+// The working dialog's save at a period's close changes the running record only; the close's
+// own write then stores it, so the dialog writes nothing itself.
+TEST_F(RecordDialogTest, TheWorkingDialogsSaveAtTheCloseLeavesTheFileToTheClose) {
     set("tomato_working_dlg", Value(true));
     open();
     type_focus("草稿");
     press_start();
-    fs::remove(dir / "record.json");
-    fs::create_directories(dir / "record.json" / "in the way");
-    frame->dlg->txt_note->SetValue(ui::text("写不进文件"));
-    EXPECT_THROW(frame->dlg->OnOK(0), core::SaveError);  // the fixture fails on any dialog
-    EXPECT_EQ(slot(core::C_T_NOTE), Value("写不进文件"));
+    const std::string before = read_bytes(dir / "record.json");
+    frame->dlg->txt_note->SetValue(ui::text("随后写进文件"));
+    frame->dlg->OnOK(0);  // the fixture fails on any dialog
+    EXPECT_EQ(slot(core::C_T_NOTE), Value("随后写进文件"));
+    EXPECT_EQ(read_bytes(dir / "record.json"), before);
 }
 
 TEST_F(RecordDialogTest, DeletingTheRunningRecordRemovesNothingAndSaysWhy) {
