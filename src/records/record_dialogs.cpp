@@ -13,14 +13,17 @@ namespace records {
 namespace {
 
 // Shows a dialog made with new modally and destroys it. At the end of the session the main
-// window may take the dialog with it while it runs: then there is nothing left to destroy.
+// window may take the dialog with it while it runs: then there is nothing left to destroy. A
+// loop left by an exception leaves the dialog shown and still marked modal: it is ended first.
 template <class Dialog>
 int show_once(Dialog* dialog) {
     const wxWeakRef<Dialog> alive(dialog);
     struct Destroyer {
         const wxWeakRef<Dialog>& d;
         ~Destroyer() {
-            if (d) d->Destroy();
+            if (!d) return;
+            if (d->IsModal()) d->EndModal(wxID_CANCEL);
+            d->Destroy();
         }
     } destroy{alive};
     return dialog->ShowModal();

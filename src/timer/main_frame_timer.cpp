@@ -22,6 +22,7 @@
 #include "core/focus_store.h"
 #include "platform/sound.h"
 #include "platform/taskbar_list.h"
+#include "records/record_dialogs.h"
 #include "records/tomato_edit_dialog.h"
 #include "timer/countdown_icon.h"
 #include "timer/focus_period.h"
@@ -137,19 +138,13 @@ void tell_save_failed(D0_MainFrame& f, bool session_end, const std::string& why)
 // here: the period is closed and stored, the focus list below must still be refilled, and the
 // dialog must not stay on screen.
 void show_record_dialog(D0_MainFrame& f, const Value& record) {
-    D5_TomatoEditDialog* dialog = nullptr;
     try {
-        dialog = new D5_TomatoEditDialog(&f, record);
-        dialog->ShowModal();
+        records::record_dialogs().edit_record(f, record);
     } catch (const std::exception& e) {
         ui::report_handler_error("CountDownClose", e.what());
     } catch (...) {
         ui::report_handler_error("CountDownClose", "unknown error");
     }
-    if (!dialog) return;
-    // A loop left by an exception leaves the dialog shown and still marked modal.
-    if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
-    dialog->Destroy();
 }
 
 }  // namespace
