@@ -20,6 +20,7 @@
 #include "app/main_frame.h"
 #include "app/message_box.h"
 #include "app/ui_text.h"
+#include "cloud/service_request.h"
 #include "core/constants.h"
 #include "core/focus_store.h"
 #include "core/helpers.h"
@@ -92,6 +93,12 @@ protected:
         setenv("HOME", (dir / "home").c_str(), 1);
         core::set_working_dir(dir);
         core::set_symbols_for_version(10, 0);
+        // The update check, the sync and the log-in talk to no one outside the test: a local port
+        // where nothing listens refuses them at once. Tests of the service point it at their own.
+        cloud::ServiceEndpoint nowhere;
+        nowhere.base_url = "https://127.0.0.1:1/";
+        nowhere.no_proxy = "127.0.0.1";
+        cloud::set_service_endpoint(nowhere);
         guard.Register();
         tasks = core::Value::list({make_task("写周报", "待处理", "11111111-1111-4111-8111-111111111111"),
                                    make_task("读论文", "暂搁置", "22222222-2222-4222-8222-222222222222")});

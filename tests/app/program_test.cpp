@@ -74,10 +74,13 @@ public:
 
     // Exit status, once the process has ended.
     int wait() {
+        // Already reaped by running(): waitpid(-1) would wait for any child instead.
+        if (pid_ <= 0) return exit_status_;
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exit_status_;
     }
     bool running() {
         int status = 0;
@@ -225,8 +228,10 @@ TEST(StartUp, TheEndOfTheSessionDuringTheFirstUseQuestionEndsTheProgram) {
     ScratchDir root;
     fs::create_directory(root / "home");
     Program p(install(root / "a", /*with_tasks=*/false), root / "home");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!window_shown("新用户？")) {
         ASSERT_TRUE(p.running()) << "ended before the question: " << p.errors();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no question within a minute";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     p.terminate();

@@ -8,6 +8,7 @@
 #include "cloud/service_request.h"
 #include "cloud/sync_exchange.h"
 #include "core/constants.h"
+#include "core/scratch.h"
 #include "replies.h"
 #include "service_fixture.h"
 #include "sync_rows.h"
@@ -173,14 +174,15 @@ TEST_F(ExchangeTest, PlainHttpIsNeverSpoken) {
 
 TEST_F(ExchangeTest, TheProxyVariablesAreHonoured) {
     // A proxy that does not exist: requests that go through it fail, the listed host does not.
-    setenv("https_proxy", "http://127.0.0.1:9", 1);
+    // The machine's own proxy settings stay out of it.
+    const ScopedEnv proxy("https_proxy", "http://127.0.0.1:9");
+    const ScopedEnv no_proxy("no_proxy", std::nullopt), no_proxy_upper("NO_PROXY", std::nullopt);
     service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
     const std::string direct = download();
     cloud::ServiceEndpoint ep = endpoint_of(*service);
     ep.no_proxy.clear();
     cloud::set_service_endpoint(ep);
     const std::string proxied = download();
-    unsetenv("https_proxy");
     EXPECT_EQ(direct, "向服务器发起通讯成功\n接收回应数据成功\n登录成功，解析回应数据成功\n已下载0条云端任务\n");
     EXPECT_EQ(proxied, "向服务器发起通讯失败\n");
 }

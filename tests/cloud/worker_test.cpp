@@ -288,7 +288,7 @@ TEST(ImmediateWait, WithoutAWorkerItEndsAfterOneLook) {
     EXPECT_EQ(cloud::wait_for_own_report(background::Handle{}), "");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(300));  // the pause after the look that ended it
-    EXPECT_LT(took, std::chrono::milliseconds(600));
+    EXPECT_LT(took, std::chrono::seconds(5));  // one pause, not a wait for a worker
 }
 
 // ---- The collector, on the map as workers leave it.

@@ -147,12 +147,6 @@ protected:
         platform::sound = std::make_unique<platform::RecordingSound>();
         sound = static_cast<platform::RecordingSound*>(platform::sound.get());
         ui::set_error_sink([](const std::string& where, const std::string& what) { ADD_FAILURE() << where << ": " << what; });
-        // The update check and the log-in talk to no one outside the test: a local port where
-        // nothing listens refuses them at once. Tests of the service point it at their own.
-        cloud::ServiceEndpoint nowhere;
-        nowhere.base_url = "https://127.0.0.1:1/";
-        nowhere.no_proxy = "127.0.0.1";
-        cloud::set_service_endpoint(nowhere);
     }
 
     void TearDown() override {
