@@ -10,6 +10,7 @@
 
 #include "core/constants.h"
 #include "core/json.h"
+#include "core/user_data.h"
 
 #ifndef ORVANTA_SALT_PREFIX
 #define ORVANTA_SALT_PREFIX "Qarvel"
@@ -150,11 +151,6 @@ core::Value wanted_rows(const core::Value& tasks, const core::Value& wanted) {
     return rows;
 }
 
-bool is_sample_uuid(const core::Value& uuid) {
-    return uuid.is_str() &&
-           std::find(core::C_SAMPLE_UUIDS.begin(), core::C_SAMPLE_UUIDS.end(), uuid.as_str()) != core::C_SAMPLE_UUIDS.end();
-}
-
 std::optional<DownloadReply> parse_download_reply(std::string_view text) {
     core::Value v;
     try {
@@ -170,7 +166,7 @@ std::optional<DownloadReply> parse_download_reply(std::string_view text) {
     DownloadReply out{ret.as_str(), core::Value::list(), wanted};
     for (const core::Value& row : rows.items()) {
         if (!row.is_list() || row.size() <= core::C_UUID) return std::nullopt;
-        if (!is_sample_uuid(row.items()[core::C_UUID])) out.in_box_tasks.push_back(row);
+        if (!core::is_sample_uuid(row.items()[core::C_UUID])) out.in_box_tasks.push_back(row);
     }
     return out;
 }

@@ -42,7 +42,4 @@ struct DownloadReply {
 // C_UUID slot, and an array.
 std::optional<DownloadReply> parse_download_reply(std::string_view text);
 
-// Which rows of a sync carry the identities of the shipped sample tasks.
-bool is_sample_uuid(const core::Value& uuid);
-
 }  // namespace cloud

@@ -136,10 +136,6 @@ bool copy_sample(const fs::path& dir, const fs::path& tasks_path, const UserData
     }
 }
 
-bool is_sample_uuid(const Value& v) {
-    return v.is_str() && std::find(C_SAMPLE_UUIDS.begin(), C_SAMPLE_UUIDS.end(), v.as_str()) != C_SAMPLE_UUIDS.end();
-}
-
 // The rules run over all 20 slots, also those a short row lacks, so that every loaded task has
 // an identity and a stamp at once. Slots past the record's 20 (a newer version's, or the
 // service's) are kept as they are, and the next save writes them back. A tuple becomes a list.
@@ -260,6 +256,10 @@ void WriteUserData(const fs::path& dir, const Value& tasks, const Value& setting
     save(dir / kTasksName, tasks);
     const fs::path settings_path = dir / kSettingsName;
     save(settings_path, settings_for_file(settings, settings_path));
+}
+
+bool is_sample_uuid(const Value& v) {
+    return v.is_str() && std::find(C_SAMPLE_UUIDS.begin(), C_SAMPLE_UUIDS.end(), v.as_str()) != C_SAMPLE_UUIDS.end();
 }
 
 }  // namespace core

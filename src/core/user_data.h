@@ -69,4 +69,7 @@ UserData ReloadUserData(const fs::path& dir, const UserDataCallbacks& cb, std::t
 // backup first.
 void WriteUserData(const fs::path& dir, const Value& tasks, const Value& settings);
 
+// Whether a task identity is one of the shipped sample tasks'.
+bool is_sample_uuid(const Value& uuid);
+
 }  // namespace core

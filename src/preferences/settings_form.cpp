@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cloud/update_file.h"
 #include "core/constants.h"
 #include "core/json.h"
 
@@ -98,8 +99,8 @@ void save_form(core::Dict& s, const Form& f, const SaveHooks& hooks) {
 
 VersionLine version_line(std::string_view update_text) {
     const std::string first = "当前版本：" + std::string(core::C_VERSION) + "\n";
-    if (update_text == "当前版本为最新版本") return {first + "点击访问官网检查更新", false};
-    if (update_text == "未进行新版本自动检查") return {first + "未进行新版本自动检查", true};
+    if (update_text == cloud::kUpToDateText) return {first + "点击访问官网检查更新", false};
+    if (update_text == cloud::kNoCheckText) return {first + std::string(cloud::kNoCheckText), true};
     return {std::string(update_text), true};
 }
 
