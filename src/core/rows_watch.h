@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,11 @@ public:
     // the stamp it had then; either way the watch then holds the rows as they are now. A row that
     // is no container can change unseen and is never taken as the same.
     bool same(const Value& rows) {
+        // Nothing on this thread drew a stamp since the last look: no container changed, so the
+        // same list is as it was (stamps_drawn_on_this_thread), without a walk over its rows.
+        if (valid_ && rows.identity() == list_ && std::this_thread::get_id() == thread_ &&
+            stamps_drawn_on_this_thread() == stamps_)
+            return true;
         if (!rows.is_sequence()) {
             seen_.clear();
             valid_ = false;
@@ -33,13 +39,18 @@ public:
             seen_[i] = now;
         }
         valid_ = trackable;
+        list_ = rows.identity();
+        thread_ = std::this_thread::get_id();
+        stamps_ = stamps_drawn_on_this_thread();
         return same && trackable;
     }
-    void forget() { valid_ = false; }
 
 private:
     std::vector<std::pair<const void*, uint32_t>> seen_;
     bool valid_ = false;
+    const void* list_ = nullptr;
+    std::thread::id thread_;
+    uint64_t stamps_ = 0;
 };
 
 }  // namespace core
