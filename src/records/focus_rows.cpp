@@ -44,8 +44,7 @@ std::vector<core::Value> recent_records(const core::Value& tomatos, const core::
     std::vector<core::Value> out;
     if (tomatos.is_sequence()) {
         const core::List& all = tomatos.items();
-        const size_t from = all.size() > kRecentStored ? all.size() - kRecentStored : 0;
-        out.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+        out.assign(all.begin() + static_cast<std::ptrdiff_t>(recent_from(all)), all.end());
     }
     // Python's "!= 0": 0.0 and False count as 0 too.
     if (curr_tomato.is_sequence() && !core::equals_false(core::slot(curr_tomato, core::C_T_ID)))
@@ -56,8 +55,7 @@ std::vector<core::Value> recent_records(const core::Value& tomatos, const core::
 const core::Value* find_recent(const core::Value& tomatos, const core::Value& curr_tomato, const core::Value& id) {
     if (tomatos.is_sequence()) {
         const core::List& all = tomatos.items();
-        const size_t from = all.size() > kRecentStored ? all.size() - kRecentStored : 0;
-        for (size_t i = from; i < all.size(); ++i)
+        for (size_t i = recent_from(all); i < all.size(); ++i)
             if (all[i].is_sequence() && same_id(core::slot(all[i], core::C_T_ID), id)) return &all[i];
     }
     if (curr_tomato.is_sequence()) {

@@ -12,6 +12,8 @@
 namespace records {
 
 inline constexpr size_t kRecentStored = 200;  // stored records a list shows, the newest
+// Where the stored records a list shows begin.
+inline size_t recent_from(const core::List& all) { return all.size() > kRecentStored ? all.size() - kRecentStored : 0; }
 
 inline constexpr std::array<std::string_view, 6> kFocusHeaders = {"日期", "开始时间", "结束时间",
                                                                   "时长", "专注事项", "进展记录"};

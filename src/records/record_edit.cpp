@@ -35,8 +35,6 @@ const Value* first_of(const Value& items) {
 
 const Value* first_item_value(const Value& t) { return first_of(core::slot(t, core::C_T_TASK_UUID)); }
 
-size_t recent_from(const core::List& all) { return all.size() > kRecentStored ? all.size() - kRecentStored : 0; }
-
 bool has_identity(const Value& record, const Value& id) {
     return record.is_sequence() && same_id(core::slot(record, core::C_T_ID), id);
 }
@@ -146,10 +144,8 @@ std::optional<RepeatTarget> repeat_target(const Value& t, const Value& tasks) {
 }
 
 std::vector<Value> listed_records(const Value& tomatos) {
-    std::vector<Value> out;
-    if (!tomatos.is_sequence()) return out;
-    const core::List& all = tomatos.items();
-    out.assign(all.rbegin(), all.rend() - static_cast<std::ptrdiff_t>(recent_from(all)));
+    std::vector<Value> out = recent_records(tomatos, Value());  // without the running one
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
