@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "core/constants.h"
@@ -28,87 +27,22 @@ bool is_deleted(const core::Value& task) {
     return status.is_str() && status.as_str() == core::C_STATUS_DELETED;
 }
 
-constexpr size_t kWeightSlots[] = {core::C_TASK_STATUS, core::C_IMPORTANCE, core::C_URGENCY, core::C_PLAN_START,
-                                   core::C_MUST_TODAY};
-
 }  // namespace
 
-long WeightCache::day_of(const wxDateTime& today) {
-    if (!have_day_ || today.GetValue() != last_value_) {
-        // The local date, as rate_task takes it.
-        const wxDateTime::Tm tm = today.GetTm();
-        last_day_ = tm.year * 10000L + (static_cast<long>(tm.mon) + 1) * 100 + tm.mday;
-        last_value_ = today.GetValue();
-        have_day_ = true;
-    }
-    return last_day_;
-}
-
-std::vector<double> WeightCache::weights(const core::List& rows, const wxDateTime& today) {
-    const long day = day_of(today);
-    // Rows that moved since the last sort (a sync, a row taken out) are found by their node.
-    std::unordered_map<const void*, size_t> moved;
-    bool moved_built = false;
-    std::vector<Entry> next(rows.size());
-    std::vector<double> out(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const void* key = rows[i].identity();
-        Entry* old = nullptr;
-        if (i < entries_.size() && entries_[i].row == key) {
-            old = &entries_[i];
-        } else if (key) {
-            if (!moved_built) {
-                for (size_t j = 0; j < entries_.size(); ++j) moved.emplace(entries_[j].row, j);
-                moved_built = true;
-            }
-            if (auto it = moved.find(key); it != moved.end()) old = &entries_[it->second];
-        }
-        Entry& e = next[i];
-        if (old) e = std::move(*old);
-        bool same = key && e.row == key && e.day == day;
-        for (size_t k = 0; same && k < e.inputs.size(); ++k) same = e.inputs[k] == core::slot(rows[i], kWeightSlots[k]);
-        if (!same) {
-            e.row = key;
-            for (size_t k = 0; k < e.inputs.size(); ++k) e.inputs[k] = core::slot(rows[i], kWeightSlots[k]);
-            e.day = day;
-            e.weight = core::rate_task(rows[i], today).to_double();
-        }
-        out[i] = e.weight;
-    }
-    entries_ = std::move(next);
-    return out;
-}
-
-void WeightCache::reorder(const std::vector<size_t>& order) {
-    std::vector<Entry> sorted;
-    sorted.reserve(order.size());
-    for (size_t k : order) sorted.push_back(std::move(entries_[k]));
-    entries_ = std::move(sorted);
-}
-
-void sort_for_view(core::Value& tasks, bool archive_view, const wxDateTime& today, WeightCache* cache) {
+void sort_for_view(core::Value& tasks, bool archive_view, const wxDateTime& today) {
     core::List& rows = tasks.items();
     std::vector<std::pair<long double, size_t>> keys;
     keys.reserve(rows.size());
     if (archive_view) {
         for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(stamp_key(core::slot(rows[i], core::C_UPDATED_TIME)), i);
-    } else if (cache) {
-        const std::vector<double> w = cache->weights(rows, today);
-        for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(w[i], i);
     } else {
         for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(core::rate_task(rows[i], today).to_double(), i);
     }
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     core::List sorted;
     sorted.reserve(rows.size());
-    std::vector<size_t> order;
-    order.reserve(rows.size());
-    for (const auto& k : keys) {
-        sorted.push_back(std::move(rows[k.second]));
-        order.push_back(k.second);
-    }
+    for (const auto& k : keys) sorted.push_back(std::move(rows[k.second]));
     rows.swap(sorted);
-    if (cache && !archive_view) cache->reorder(order);
 }
 
 std::vector<std::string> task_categories(const core::Value& tasks) {

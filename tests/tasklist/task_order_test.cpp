@@ -1,3 +1,4 @@
+#include "tasklist/task_index.h"
 #include "tasklist/task_order.h"
 
 #include <gtest/gtest.h>
@@ -53,11 +54,8 @@ TEST(TaskOrder, LevelsPastNineDoNotLiftATaskOutOfItsBand) {
         {.name = "todo", .importance = "1", .urgency = "1"},
         {.name = "pinned", .importance = "0", .urgency = "0", .pin = "2024,05,10,0,0,0"},
     });
-    for (bool kept : {false, true}) {
-        tasklist::WeightCache cache;
-        tasklist::sort_for_view(tasks, false, kToday, kept ? &cache : nullptr);
-        EXPECT_EQ(names(tasks), (std::vector<std::string>{"pinned", "todo", "on-hold-huge", "done-huge"}));
-    }
+    tasklist::sort_for_view(tasks, false, kToday);
+    EXPECT_EQ(names(tasks), (std::vector<std::string>{"pinned", "todo", "on-hold-huge", "done-huge"}));
 }
 
 TEST(StartingFilter, ATextOrAllCategories) {
@@ -99,11 +97,12 @@ TEST(TaskOrder, SortingReplacesTheListContentsNotTheListNode) {
     EXPECT_EQ(name_of(same[0]), "b");
 }
 
-TEST(TaskOrder, KeptWeightsFollowEveryInputAndTheDay) {
-    tasklist::WeightCache cache;
+// The list's index keeps its weights between sorts: each must follow every input and the day.
+TEST(TaskOrder, TheIndexsKeptWeightsFollowEveryInputAndTheDay) {
+    tasklist::TaskIndex index;
     Value tasks = list_of({{.name = "a", .importance = "9", .plan_start = "2024-05-11T09:00:00"}, {.name = "b"}});
     auto sorted = [&](const wxDateTime& today) {
-        tasklist::sort_for_view(tasks, false, today, &cache);
+        index.sort(tasks, false, today);
         return names(tasks);
     };
     auto set = [&](const char* name, size_t slot, Value v) {
