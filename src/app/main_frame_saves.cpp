@@ -14,7 +14,6 @@
 #include "core/background_saver.h"
 #include "core/focus_store.h"
 #include "core/helpers.h"
-#include "core/startup_backup.h"
 
 // What the saver's thread finished, taken on the window's thread in the order it came.
 struct D0_MainFrame::RecordSaves {
@@ -44,8 +43,6 @@ void D0_MainFrame::TomatosWriteInBackground(std::function<void(const std::string
     ++tomatos_version_;  // callers change the records first, then write them
     const uint64_t write = ++record_writes_;
     std::vector<std::string> text = core::TomatosText(tomatos);
-    // The start-up backup copies record.json as the last run left it.
-    core::wait_for_startup_backup();
     // The writer's thread holds the results' list, never the writer itself. Successes go over too:
     // the unsaved mark follows the newest write that ended, whatever came before it.
     std::shared_ptr<RecordSaves> saves = record_saves_;

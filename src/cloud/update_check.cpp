@@ -9,7 +9,6 @@
 #include "core/constants.h"
 #include "core/files.h"
 #include "core/helpers.h"
-#include "core/startup_backup.h"
 
 namespace cloud {
 namespace {
@@ -64,8 +63,6 @@ std::string update_file_content(const UpdateCheck& check, std::string_view old_c
 void check_update_process() {
     const cloud::UpdateCheck check = cloud::ask_service();
     const auto path = core::data_path("latest_version.txt");
-    // The start's clean-up of stale temporary files must not take this save's.
-    core::wait_for_startup_backup();
     // The request ran without the lock; only the file is one writer's at a time.
     std::lock_guard lock(cloud::update_file_mutex());
     try {

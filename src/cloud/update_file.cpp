@@ -7,7 +7,6 @@
 #include "core/constants.h"
 #include "core/files.h"
 #include "core/helpers.h"
-#include "core/startup_backup.h"
 
 namespace cloud {
 
@@ -92,8 +91,6 @@ std::string get_update_from_file() {
 }
 
 void clear_update_file() {
-    // The start's clean-up of stale temporary files must not take this save's.
-    core::wait_for_startup_backup();
     std::lock_guard lock(update_file_mutex());
     core::write_file_atomic(core::data_path("latest_version.txt"), "");
 }

@@ -1,5 +1,7 @@
 #include "core/files.h"
 
+#include "core/startup_backup.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -193,6 +195,9 @@ std::optional<FileBytes> map_file(const fs::path& path) {
 namespace {
 
 void write_atomic(const fs::path& path, const std::string_view* pieces, size_t count) {
+    // The start-up backup copies the files as the last run left them, and its clean-up of stale
+    // temporary files must not take this write's: every write waits for it.
+    wait_for_startup_backup();
     const fs::path target = resolve_target(path);
     struct stat old {};
     const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -248,6 +253,7 @@ void write_file_atomic(const fs::path& path, const std::vector<std::string>& pie
 }
 
 fs::path move_aside(const fs::path& path, std::time_t now) {
+    wait_for_startup_backup();  // the backup copies the file under its own name first
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[32];

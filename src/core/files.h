@@ -56,7 +56,7 @@ std::optional<FileBytes> map_file(const fs::path& path);
 
 // Writes to a temporary file in the same folder, fsyncs it, renames it over the path (keeping an
 // existing file's mode bits) and fsyncs the folder. On any failure the old file stays as it was,
-// the temporary file is removed and SaveError is thrown.
+// the temporary file is removed and SaveError is thrown. Waits for the start-up backup first.
 void write_file_atomic(const fs::path& path, std::string_view bytes);
 // The same for content given in pieces, written one after the other.
 void write_file_atomic(const fs::path& path, const std::vector<std::string>& pieces);
@@ -72,6 +72,7 @@ std::optional<std::string> temp_file_target(std::string_view name);
 
 // Renames an unreadable file to "<name>.unreadable-YYYYmmdd-HHMMSS" (local time of now), adding
 // "-2", "-3" … when that name is taken, and returns the new path. Throws SaveError on failure.
+// Waits for the start-up backup first.
 fs::path move_aside(const fs::path& path, std::time_t now);
 
 }  // namespace core

@@ -7,7 +7,6 @@
 #include "core/files.h"
 #include "core/helpers.h"
 #include "core/json.h"
-#include "core/startup_backup.h"
 
 namespace core {
 
@@ -74,7 +73,6 @@ void convert_line(std::string_view line, List& out) {
 }
 
 void tell_unreadable(const fs::path& path, const std::function<void(const std::string&)>& tell_user, std::time_t now) {
-    wait_for_startup_backup();
     fs::path moved;
     try {
         moved = move_aside(path, now);
@@ -136,7 +134,6 @@ void keep_readable_records(const fs::path& path, const Value& records, size_t sk
                            const std::function<void(const std::string&)>& tell_user, std::time_t now) {
     const std::string what = "专注记录文件 record.json 中有 " + std::to_string(skipped) + " 项无法读取，已跳过";
     const std::string loaded = "其余 " + std::to_string(records.size()) + " 条专注记录已载入。";
-    wait_for_startup_backup();
     fs::path moved;
     try {
         moved = move_aside(path, now);
@@ -254,7 +251,6 @@ Value TomatosLoad(const fs::path& dir, const std::function<void(const std::strin
 }
 
 void TomatosWrite(const fs::path& dir, const Value& tomatos) {
-    wait_for_startup_backup();
     write_file_atomic(TomatosFile(dir), TomatosText(tomatos));
 }
 

@@ -1,8 +1,8 @@
 // The start-up backup on a thread of its own, so the start does not wait for the disk.
 //
-// The copies must show the data files as the previous run left them: every writer of a data file
-// (the saves, the set-aside of an unreadable file, the sample copy, the wipe) waits for the
-// backup first. Reading the files meanwhile is harmless.
+// The copies must show the data files as the previous run left them: write_file_atomic and
+// move_aside wait for the backup first, and so does the wipe. Reading the files meanwhile is
+// harmless.
 #pragma once
 
 #include <ctime>

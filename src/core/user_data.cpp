@@ -11,7 +11,6 @@
 #include "core/files.h"
 #include "core/helpers.h"
 #include "core/pickle.h"
-#include "core/startup_backup.h"
 #include "platform/data_protection.h"
 
 namespace core {
@@ -69,7 +68,6 @@ bool is_readable_row(const Value& row) { return row.is_sequence(); }
 // saves go on as usual and the missing file does not bring back the first-use offer.
 void set_aside(const fs::path& path, const Value& empty, const std::string& what, const std::string& outcome,
                const UserDataCallbacks& cb, std::time_t now) {
-    wait_for_startup_backup();
     const std::string name = path.filename().string();
     fs::path aside;
     try {
@@ -92,7 +90,6 @@ void set_aside(const fs::path& path, const Value& empty, const std::string& what
 // entries held no task.
 void keep_readable_rows(const fs::path& path, const Value& rows, size_t skipped, const UserDataCallbacks& cb,
                         std::time_t now) {
-    wait_for_startup_backup();
     const std::string name = path.filename().string();
     const std::string count = std::to_string(rows.size());
     const std::string what = skipped > 0 ? "任务文件 " + name + " 中有 " + std::to_string(skipped) + " 项无法读取，已跳过"
@@ -124,7 +121,6 @@ void restore_password(Dict& settings) {
 
 bool copy_sample(const fs::path& dir, const fs::path& tasks_path, const UserDataCallbacks& cb) {
     const fs::path sample = dir / "resource" / kTasksName;
-    wait_for_startup_backup();
     try {
         auto bytes = read_file(sample);
         if (!bytes) throw ReadError(sample.string() + ": " + std::strerror(ENOENT));
@@ -252,7 +248,6 @@ UserData ReloadUserData(const fs::path& dir, const UserDataCallbacks& cb, std::t
 }
 
 void WriteUserData(const fs::path& dir, const Value& tasks, const Value& settings) {
-    wait_for_startup_backup();
     save(dir / kTasksName, tasks);
     const fs::path settings_path = dir / kSettingsName;
     save(settings_path, settings_for_file(settings, settings_path));

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "core/background_saver.h"
 #include "core/constants.h"
 #include "core/focus_store.h"
 #include "core/pickle.h"
@@ -46,6 +47,12 @@ TEST_F(StartupBackup, EveryWriterOfADataFileWaitsForTheCopies) {
     const Writer writers[] = {
         {"WriteUserData", nullptr, [](const fs::path& d) { core::WriteUserData(d, Value::list(), Value::dict()); }},
         {"TomatosWrite", nullptr, [](const fs::path& d) { core::TomatosWrite(d, Value::list()); }},
+        {"a long history's write on the saver's thread", nullptr,
+         [](const fs::path& d) {
+             core::BackgroundSaver saver;
+             saver.save(core::TomatosFile(d), {"[]"}, {});
+             saver.wait();
+         }},
         {"set-aside of an unreadable settings file", "settings.t",
          [](const fs::path& d) { core::FinishSettings(d, core::ReadSettingsFile(d), {}, kNow); }},
         {"set-aside of an unreadable task file", "tasks.t",
