@@ -35,21 +35,8 @@ LoginResult CloudLogin(const std::string& user_id, const std::string& password) 
     const std::optional<Reply> reply = post_form(
         address(core::C_URL_LOGIN), {{"email", user_id}, {"password", password}, {"from_client", "True"}},
         core::C_LONG_TIMEOUT);
-    if (!reply) {
-        r.report += kRequestFailed;
-        return r;
-    }
-    r.report += kRequestSent;
-    if (reply->status != 200) {
-        r.report += kStatusBad;
-        return r;
-    }
-    r.report += kStatusOk;
-    const std::optional<std::string> text = reply_text(reply->body);
-    if (!text) {
-        r.report += kParseFailed;
-        return r;
-    }
+    const std::optional<std::string> text = answered_text(reply, r.report);
+    if (!text) return r;
     if (*text == "Login Succeed.") {
         r.report += kAccepted;
         r.result = 1;

@@ -26,22 +26,29 @@ std::optional<Reply> send_json(const std::string& page, Build build_json, int ti
 
 bool contains(std::string_view report, std::string_view line) { return report.find(line) != std::string_view::npos; }
 
-Download download_exchange(const std::string& token, const core::Value& tasks, int timeout, std::string& report) {
-    Download out;
-    const std::optional<Reply> reply =
-        send_json(core::C_URL_R_TASKS, [&] { return download_request(token, tasks); }, timeout);
+std::optional<std::string> answered_text(const std::optional<Reply>& reply, std::string& report) {
     if (!reply) {
         report += kRequestFailed;
-        return out;
+        return std::nullopt;
     }
     report += kRequestSent;
     if (reply->status != 200) {
         report += kStatusBad;
-        return out;
+        return std::nullopt;
     }
     report += kStatusOk;
-    const std::optional<std::string> text = reply_text(reply->body);
-    std::optional<DownloadReply> parsed = text ? parse_download_reply(*text) : std::nullopt;
+    std::optional<std::string> text = reply_text(reply->body);
+    if (!text) report += kParseFailed;
+    return text;
+}
+
+Download download_exchange(const std::string& token, const core::Value& tasks, int timeout, std::string& report) {
+    Download out;
+    const std::optional<Reply> reply =
+        send_json(core::C_URL_R_TASKS, [&] { return download_request(token, tasks); }, timeout);
+    const std::optional<std::string> text = answered_text(reply, report);
+    if (!text) return out;
+    const std::optional<DownloadReply> parsed = parse_download_reply(*text);
     if (!parsed) {
         report += kParseFailed;
         return out;

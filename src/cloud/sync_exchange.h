@@ -1,9 +1,11 @@
 // The two exchanges of one synchronisation and the lines they add to its step report.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cloud/service_request.h"
 #include "core/value.h"
 
 namespace cloud {
@@ -39,5 +41,9 @@ bool upload_exchange(const std::string& token, const core::Value& tasks, const c
                      int timeout, std::string& report);
 
 bool contains(std::string_view report, std::string_view line);
+
+// The first lines of an exchange's report, as far as the reply goes: its text once the service
+// answered status 200 in UTF-8, or nullopt with the line that says where it stopped.
+std::optional<std::string> answered_text(const std::optional<Reply>& reply, std::string& report);
 
 }  // namespace cloud

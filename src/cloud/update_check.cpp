@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cloud/service_request.h"
+#include "cloud/sync_exchange.h"
 #include "cloud/update_file.h"
 #include "core/constants.h"
 #include "core/files.h"
@@ -33,12 +34,12 @@ UpdateCheck ask_service() {
     UpdateCheck c;
     const std::optional<Reply> reply = post_empty(address(core::C_URL_NEW_VERSION), core::C_LONG_TIMEOUT);
     if (!reply) {
-        c.report = "向服务器发起通讯失败\n";
+        c.report = kRequestFailed;
         return c;
     }
-    c.report = "向服务器发起通讯成功\n";
+    c.report = kRequestSent;
     if (reply->status != 200) return c;
-    c.report += "接收回应数据成功\n";
+    c.report += kStatusOk;
     const std::string text = reply_text_lossy(reply->body);
     if (text.compare(0, kVersionReplyPrefix.size(), kVersionReplyPrefix) != 0) {
         c.report += "检查下载数据失败\n";
