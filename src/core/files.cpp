@@ -212,14 +212,15 @@ void write_atomic(const fs::path& path, const std::string_view* pieces, size_t c
 }  // namespace
 
 void copy_file_atomic(const fs::path& src, const fs::path& dest) {
-    // O_NONBLOCK keeps a FIFO in the source's place from hanging the start.
-    int raw = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (raw < 0) throw SaveError(reason(src, errno));
-    Fd in(raw);
     struct stat st {};
-    if (::fstat(in.fd, &st) != 0) throw SaveError(reason(src, errno));
-    if (S_ISDIR(st.st_mode)) throw SaveError(reason(src, EISDIR));
-    if (!S_ISREG(st.st_mode)) throw SaveError(src.string() + ": not a regular file");
+    std::optional<int> raw;
+    try {
+        raw = open_regular(src, st);
+    } catch (const ReadError& e) {
+        throw SaveError(e.what());  // a copy that cannot be made is a failed save of dest
+    }
+    if (!raw) throw SaveError(reason(src, ENOENT));
+    Fd in(*raw);
     replace_through_temp(dest, dest, mode_t(st.st_mode & 07777), [&](int out) {
         char buf[65536];
         for (;;) {
@@ -277,6 +278,24 @@ fs::path move_aside(const fs::path& path, std::time_t now) {
         return aside;
     }
     throw SaveError(reason(path, EEXIST));
+}
+
+std::string keep_aside_and_rewrite(const fs::path& path, std::string_view bytes, const std::string& what,
+                                   const std::string& loaded, std::string_view write_failed, std::time_t now) {
+    fs::path aside;
+    try {
+        aside = move_aside(path, now);
+    } catch (const SaveError& e) {
+        // Never save over bytes the user may still want back.
+        return what + "；原文件无法另存（" + e.what() + "）。" + loaded;
+    }
+    std::string message = what + "；原文件已另存为 “" + aside.filename().string() + "”，" + loaded;
+    try {
+        write_file_atomic(path, bytes);
+    } catch (const SaveError& e) {
+        message += "\n" + std::string(write_failed) + e.what();
+    }
+    return message;
 }
 
 }  // namespace core

@@ -75,4 +75,11 @@ std::optional<std::string> temp_file_target(std::string_view name);
 // Waits for the start-up backup first.
 fs::path move_aside(const fs::path& path, std::time_t now);
 
+// A data file that held entries no row could be made of: its bytes go aside (move_aside), then
+// `bytes`, the readable rows in the program's own form, are written in its place. Returns what to
+// tell the user: `what`, where the original went (or why it stayed), `loaded`, and a failed
+// write after `write_failed`.
+std::string keep_aside_and_rewrite(const fs::path& path, std::string_view bytes, const std::string& what,
+                                   const std::string& loaded, std::string_view write_failed, std::time_t now);
+
 }  // namespace core

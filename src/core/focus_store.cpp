@@ -134,20 +134,7 @@ void keep_readable_records(const fs::path& path, const Value& records, size_t sk
                            const std::function<void(const std::string&)>& tell_user, std::time_t now) {
     const std::string what = "专注记录文件 record.json 中有 " + std::to_string(skipped) + " 项无法读取，已跳过";
     const std::string loaded = "其余 " + std::to_string(records.size()) + " 条专注记录已载入。";
-    fs::path moved;
-    try {
-        moved = move_aside(path, now);
-    } catch (const SaveError& e) {
-        tell_user(what + "；原文件无法另存（" + e.what() + "）。" + loaded);
-        return;
-    }
-    std::string message = what + "；原文件已另存为 “" + moved.filename().string() + "”，" + loaded;
-    try {
-        write_file_atomic(path, json::dump(records));
-    } catch (const SaveError& e) {
-        message += std::string("\n新的 record.json 无法保存：") + e.what();
-    }
-    tell_user(message);
+    tell_user(keep_aside_and_rewrite(path, json::dump(records), what, loaded, "新的 record.json 无法保存：", now));
 }
 
 }  // namespace

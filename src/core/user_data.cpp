@@ -95,20 +95,7 @@ void keep_readable_rows(const fs::path& path, const Value& rows, size_t skipped,
     const std::string what = skipped > 0 ? "任务文件 " + name + " 中有 " + std::to_string(skipped) + " 项无法读取，已跳过"
                                          : "任务文件 " + name + " 的格式与通常不同";
     const std::string loaded = skipped > 0 ? "其余 " + count + " 个任务已载入。" : "其中的 " + count + " 个任务已全部载入。";
-    fs::path aside;
-    try {
-        aside = move_aside(path, now);
-    } catch (const SaveError& e) {
-        tell(cb, what + "；原文件无法另存（" + e.what() + "）。" + loaded);
-        return;
-    }
-    std::string text = what + "；原文件已另存为 “" + aside.filename().string() + "”，" + loaded;
-    try {
-        write_file_atomic(path, pickle::encode(rows));
-    } catch (const SaveError& e) {
-        text += "\n新的 " + name + " 无法写入：" + e.what();
-    }
-    tell(cb, text);
+    tell(cb, keep_aside_and_rewrite(path, pickle::encode(rows), what, loaded, "新的 " + name + " 无法写入：", now));
 }
 
 void restore_password(Dict& settings) {
