@@ -25,15 +25,18 @@ TEST_F(ExportUnderWindowManager, TheDialogSitsOverTheMainWindowAndARealEscCloses
     d.link_1(0);  // the export button is enabled: Esc must still not press it
     wxRect placed;
     wxTimer press, give_up;
+    // The key goes only once the dialog is mapped and holds the keyboard; until then, again later.
     press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        placed = d.GetScreenRect();
         d.Raise();
+        if (!d.IsShownOnScreen() || !wxGetActiveWindow() || wxGetTopLevelParent(wxGetActiveWindow()) != &d) return;
+        press.Stop();
+        placed = d.GetScreenRect();
         wxUIActionSimulator().Char(WXK_ESCAPE);
     });
     give_up.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (d.IsModal()) d.EndModal(wxID_ABORT);
     });
-    press.StartOnce(1000);
+    press.Start(100);
     give_up.StartOnce(8000);
     const int result = d.ShowModal();
     guard.Register();
