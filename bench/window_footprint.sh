@@ -15,15 +15,15 @@ settle=${SETTLE_SECONDS:-10}
 idle_seconds=${IDLE_SECONDS:-40}
 tasks=${TASKS:-10000}
 records=${RECORDS:-100000}
-display=${BENCH_DISPLAY:-:94}
 export GDK_GL=${GDK_GL-disable}
 title="岚禾•时光 时间管理软件"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; sleep 1; rm -rf "$work" 2>/dev/null || true' EXIT
 
-Xvfb "$display" -screen 0 1920x1080x24 >/dev/null 2>&1 &
-export DISPLAY=$display
-sleep 1
+# A display number nobody else uses on this shared machine.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
 
 "$build/bench/make_bench_folder" "$work/app" "$tasks" "$records"
 cp -r "$build/orvanta" "$build/resource" "$work/app/"
@@ -68,7 +68,10 @@ for _ in $(seq "$runs"); do
             after=$(cpu_ticks "$pid")
             awk "BEGIN {printf \"%.4f\n\", 100 * ($after - $before) / $(getconf CLK_TCK) / $idle_seconds}" >> "$work/$kind.cpu"
         fi
-        kill "$pid"; wait "$pid" 2>/dev/null || true
+        # Started from a subshell, so no child of ours to wait for: the next run waits until this
+        # one has saved and gone, since it would find the data folder still locked.
+        kill "$pid"
+        while [[ -d /proc/$pid && $(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) != Z ]]; do sleep 0.05; done
     done
 done
 
