@@ -40,9 +40,6 @@ void D0_MainFrame::SortRefresh() {
     currentItem = -1;
     Populate();
     ReloadFilter();
-    // ReloadFilter wrote the filter's name into the settings, and nothing else since the index
-    // looked at the tasks: the next refresh need not look at every task again.
-    task_index->settle(tasks);
 }
 
 void D0_MainFrame::Populate() {
@@ -89,7 +86,11 @@ void D0_MainFrame::ReloadFilter(std::optional<std::string> preferred) {
     if (!same) PanelFilter->Set(choices);
     // Selecting from code sends no selection event, so this never re-enters the handler.
     PanelFilter->SetSelection(pick);
-    settings.as_dict().set("filter_name", core::Value(ui::utf8(filter_value())));
+    // Written only when it changed: a write is a change the task list's index would look for
+    // among the tasks at the next refresh.
+    core::Value name(ui::utf8(filter_value()));
+    const core::Value* stored = std::as_const(settings).as_dict().find("filter_name");
+    if (!stored || *stored != name) settings.as_dict().set("filter_name", std::move(name));
 }
 
 void D0_MainFrame::ResetColumns() {

@@ -182,10 +182,6 @@ void TaskIndex::sync(const core::Value& tasks) {
     synced_ = true;
 }
 
-void TaskIndex::settle(const core::Value& tasks) {
-    if (synced_ && tasks.identity() == synced_list_) synced_at_ = core::stamps_drawn_on_this_thread();
-}
-
 // ---------------------------------------------------------------- order
 
 template <class K, class KeyOf, class SortedOf>

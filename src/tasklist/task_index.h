@@ -92,10 +92,6 @@ public:
     // task_categories(tasks).
     const std::vector<std::string>& categories(const core::Value& tasks);
 
-    // The caller vouches that what this thread changed since the index last looked (a settings
-    // value the refresh writes) is none of the tasks; the next refresh need not look again.
-    void settle(const core::Value& tasks);
-
 private:
     static constexpr int64_t kNoPlanStart = INT64_MIN;
     static constexpr int32_t kNoDay = -1;

@@ -131,7 +131,6 @@ TEST(TaskIndex, AfterEveryChangeMatchesTheFullPasses) {
 
         expect_same_rows(tasklist::build_rows(tasks, opt), *index.listed(tasks, opt), "listed");
         EXPECT_EQ(index.categories(tasks), tasklist::task_categories(tasks));
-        if (rng() % 5 == 0) index.settle(tasks);
     }
 }
 
