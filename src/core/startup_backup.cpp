@@ -59,6 +59,9 @@ void start_startup_backup(const fs::path& dir, std::time_t now, bool remove_stal
 std::vector<std::string> wait_for_startup_backup() {
     Run& r = run();
     std::unique_lock lock(r.mutex);
+    // Every write waits here (write_file_atomic): one made by the backup itself must not wait
+    // for its own end.
+    if (r.thread.get_id() == std::this_thread::get_id()) return {};
     r.done.wait(lock, [&] { return r.finished; });
     // The thread let go of the lock after its last step, so it is only returning.
     if (r.thread.joinable()) r.thread.join();
