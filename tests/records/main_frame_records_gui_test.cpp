@@ -52,6 +52,8 @@ protected:
 
 TEST_F(RecordViewsTest, TheBarBitmapIsTheClientWidthAfterAResize) {
     build_with_list(false);
+    // Noon: the now line and its clock label stay clear of the column looked at below.
+    frame->clock = [] { return at(12); };
     for (int width : {900, 640}) {
         frame->SetClientSize(width, 500);
         // The size handler redraws the bar once the new size has arrived.
