@@ -1,7 +1,8 @@
 // A focus period's close on the real main window with a long history (a million records by
 // default): how long the window's thread is busy with the close, how long until record.json is
-// whole on disk, and the longest the event loop waits for its thread meanwhile. Once with the
-// background write, once with the write at once. Needs a display: run under xvfb-run -a.
+// whole on disk, and the longest the event loop waits for its thread meanwhile, from the moment
+// the close is dispatched. Once with the background write, once with the write at once. Needs a
+// display: run under xvfb-run -a.
 // Usage: bench_focus_save [RECORDS [ROUNDS]]
 #include <sys/stat.h>
 
@@ -46,31 +47,39 @@ double median(std::vector<double> v) {
 struct Round {
     double close_ms;    // CountDownClose on the window's thread
     double written_ms;  // until the new record.json is in place
-    double worst_gap;   // the longest wait of a 10 ms timer meanwhile
+    double worst_gap;   // the longest the event loop went without a turn, the close's own time included
 };
 
-// One period closed; the event loop runs (a 10 ms timer) until the file has been replaced.
+// One period closed from inside a running event loop, as the user's click or the countdown's last
+// tick closes it: a 10 ms timer marks the loop's turns, and the handler's dispatch counts as one,
+// so the wait it causes is measured from the moment it starts, not from its return. The loop runs
+// until the file has been replaced.
 Round close_one(D0_MainFrame* frame, double& clock, const fs::path& file) {
     frame->CountDownStart(Value("写周报"));
     clock += 1500;
     const ino_t before = inode_of(file);
-    const clk::time_point t0 = clk::now();
-    frame->CountDownClose();
-    Round r{ms_since(t0), 0, 0};
-    clk::time_point last = clk::now();
+    Round r{0, 0, 0};
+    bool closed = false;
+    clk::time_point t0, last;
     wxGUIEventLoop loop;
-    wxTimer tick;
+    wxTimer tick, trigger;
+    trigger.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        t0 = clk::now();
+        last = t0;
+        frame->CountDownClose();
+        r.close_ms = ms_since(t0);
+        closed = true;
+    });
     tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        const double gap = ms_since(last);
+        if (!closed) return;
+        r.worst_gap = std::max(r.worst_gap, ms_since(last));
         last = clk::now();
-        r.worst_gap = std::max(r.worst_gap, gap);
         if (inode_of(file) != before) loop.Exit();
     });
-    if (inode_of(file) == before) {
-        tick.Start(10);
-        loop.Run();
-        tick.Stop();
-    }
+    tick.Start(10);
+    trigger.StartOnce(25);
+    loop.Run();
+    tick.Stop();
     r.written_ms = ms_since(t0);
     clock += 10;
     return r;
