@@ -3,15 +3,14 @@
 //
 // The Google Benchmark rows give our own figures; the ratio table times one run of ours and one
 // of CPython's in turn, many times over, and gives the median of the pair ratios, which holds up
-// on a busy machine better than two separate means.
+// on a busy machine better than two separate means. Our loads spread over threads and CPython's
+// do not, so the table comes twice: ours on every processor, and ours held to one.
 // Usage: bench_store [--tasks N] [--records N] [--rounds N] [benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_data.h"
@@ -26,6 +26,8 @@
 #include "core/focus_store.h"
 #include "core/json.h"
 #include "core/pickle.h"
+#include "cores.h"
+#include "cpython.h"
 
 namespace fs = std::filesystem;
 
@@ -67,68 +69,64 @@ void BM_RecordsDump(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(core::json::dump(g_records));
 }
 
-// CPython answering one timed run per request line.
-class Python {
-public:
-    bool start(const std::vector<std::string>& args) {
-        int to_child[2], from_child[2];
-        if (pipe(to_child) || pipe(from_child)) return false;
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            dup2(to_child[0], 0);
-            dup2(from_child[1], 1);
-            close(to_child[1]);
-            close(from_child[0]);
-            std::vector<char*> argv;
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(to_child[0]);
-        close(from_child[1]);
-        in_ = fdopen(to_child[1], "w");
-        out_ = fdopen(from_child[0], "r");
-        return read_line() == "ready";
-    }
-    // Milliseconds of one run, or a negative value when the child is gone.
-    double run(const char* what) {
-        std::fprintf(in_, "%s\n", what);
-        std::fflush(in_);
-        const std::string line = read_line();
-        return line.empty() ? -1 : std::atof(line.c_str());
-    }
-    ~Python() {
-        if (in_) std::fclose(in_);
-        if (out_) std::fclose(out_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    std::string read_line() {
-        char buf[256];
-        if (!out_ || !std::fgets(buf, sizeof buf, out_)) return {};
-        std::string s = buf;
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        return s;
-    }
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
-};
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Milliseconds of one call; what a load returns is freed outside the clock, as CPython's is.
-double time_once(const std::function<core::Value()>& fn) {
-    const auto t0 = std::chrono::steady_clock::now();
+struct Timed {
+    double wall_ms, cpu_ms;
+};
+
+// One call, its wall time and the CPU time of all its threads; what a load returns is freed
+// outside the clock, as CPython's is.
+Timed time_once(const std::function<core::Value()>& fn) {
+    const double w0 = bench::wall_ms(), c0 = bench::process_cpu_ms();
     core::Value v = fn();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const double c1 = bench::process_cpu_ms(), w1 = bench::wall_ms();
+    return {w1 - w0, c1 - c0};
+}
+
+struct Row {
+    const char* what;
+    const char* theirs;
+    std::function<core::Value()> ours;
+    double target;
+};
+
+// One of ours and one of CPython's in turn, rounds times; medians, and the median pair ratio.
+// "cores" is CPU time over wall time: how many processors a side kept busy on average.
+bool ratio_table(const std::vector<Row>& rows, int rounds, bench::PythonServer& py) {
+    std::printf("%-18s %10s %6s %10s %6s %8s %8s\n", "", "ours ms", "cores", "python ms", "cores", "ratio", "target");
+    for (const Row& r : rows) {
+        std::vector<double> ours, ours_cores, theirs, theirs_cores, ratios;
+        for (int i = 0; i < rounds; ++i) {
+            const Timed a = time_once(r.ours);
+            const bench::PythonServer::Run b = py.run(r.theirs);
+            if (!b.ok()) {
+                std::printf("python3 stopped answering\n");
+                return false;
+            }
+            ours.push_back(a.wall_ms);
+            ours_cores.push_back(a.cpu_ms / a.wall_ms);
+            theirs.push_back(b.wall_ms);
+            theirs_cores.push_back(b.cpu_ms / b.wall_ms);
+            ratios.push_back(b.wall_ms / a.wall_ms);
+        }
+        const double ratio = median(ratios);
+        if (std::getenv("BENCH_STORE_SPREAD")) {
+            auto spread = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v.empty() ? std::string() : std::to_string(v.front()) + " .. " + std::to_string(v.back());
+            };
+            std::printf("  %s: ours %s, python %s\n", r.what, spread(ours).c_str(), spread(theirs).c_str());
+        }
+        std::printf("%-18s %10.2f %6.2f %10.2f %6.2f %7.2fx ", r.what, median(ours), median(ours_cores), median(theirs),
+                    median(theirs_cores), ratio);
+        if (r.target > 0) std::printf("%6.1fx %s\n", r.target, ratio >= r.target ? "ok" : "BELOW TARGET");
+        else std::printf("%8s\n", "-");
+    }
+    return true;
 }
 
 int take_flag(int& argc, char** argv, const char* name, int fallback) {
@@ -164,8 +162,7 @@ int main(int argc, char** argv) {
     core::TomatosWrite(g_dir, g_records);
     const std::string py_script = BENCH_PY_SCRIPT;
     const bool have_python =
-        std::system(("python3 " + py_script + " rewrite " + tasks_file().string() + " " +
-                     (g_dir / "record.json").string()).c_str()) == 0;
+        bench::run_python({py_script, "rewrite", tasks_file().string(), (g_dir / "record.json").string()});
     if (have_python) {
         // What the benchmark times and saves is what CPython read back.
         g_tasks = load_tasks();
@@ -178,49 +175,31 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    Python py;
-    if (!have_python || !py.start({"python3", py_script, "serve", tasks_file().string(),
-                                   (g_dir / "record.json").string(), g_dir.string()})) {
-        std::cout << "python3 not available: no ratios\n";
+    bench::PythonServer py;
+    if (!have_python || !py.start({py_script, "serve", tasks_file().string(), (g_dir / "record.json").string(),
+                                   g_dir.string()})) {
+        std::cout << bench::kPython << " not available: no ratios\n";
         fs::remove_all(g_dir);
         return 0;
     }
-    struct Row {
-        const char* what;
-        const char* theirs;
-        std::function<core::Value()> ours;
-        double target;
-    };
     auto unit = [](void (*fn)()) { return [fn] { fn(); return core::Value(); }; };
-    const Row rows[] = {{"tasks.t load", "tasks_load", load_tasks, 2.5},
-                        {"record.json load", "records_load", load_records, 8},
-                        {"tasks.t save", "tasks_save", unit(save_tasks), 0},
-                        {"  without fsync", "tasks_save", unit(save_tasks_plain), 0},
-                        {"record.json save", "records_save", unit(save_records), 0}};
-    std::printf("\n%d pairs each; medians\n%-18s %10s %10s %8s %8s\n", rounds, "", "ours ms", "python ms", "ratio",
-                "target");
-    for (const Row& r : rows) {
-        std::vector<double> ours, theirs, ratios;
-        for (int i = 0; i < rounds; ++i) {
-            const double a = time_once(r.ours), b = py.run(r.theirs);
-            if (b < 0) break;
-            ours.push_back(a);
-            theirs.push_back(b);
-            ratios.push_back(b / a);
-        }
-        const double ratio = median(ratios);
-        if (std::getenv("BENCH_STORE_SPREAD")) {
-            auto spread = [](std::vector<double> v) {
-                std::sort(v.begin(), v.end());
-                return v.empty() ? std::string() : std::to_string(v.front()) + " .. " + std::to_string(v.back());
-            };
-            std::printf("  %s: ours %s, python %s\n", r.what, spread(ours).c_str(), spread(theirs).c_str());
-        }
-        std::printf("%-18s %10.2f %10.2f %7.2fx ", r.what, median(ours), median(theirs), ratio);
-        if (r.target > 0) std::printf("%6.1fx %s\n", r.target, ratio >= r.target ? "ok" : "BELOW TARGET");
-        else std::printf("%8s\n", "-");
+    const std::vector<Row> rows = {{"tasks.t load", "tasks_load", load_tasks, 2.5},
+                                   {"record.json load", "records_load", load_records, 8},
+                                   {"tasks.t save", "tasks_save", unit(save_tasks), 0},
+                                   {"  without fsync", "tasks_save", unit(save_tasks_plain), 0},
+                                   {"record.json save", "records_save", unit(save_records), 0}};
+    const std::vector<int> cpus = bench::allowed_cpus();
+    std::printf("\nCPython %s (%s, one thread); %d pairs each, medians\n", py.version().c_str(), bench::kPython,
+                rounds);
+    std::printf("\nours on all %zu processors this bench may use (hardware_concurrency %u), CPython on any of them\n",
+                cpus.size(), std::thread::hardware_concurrency());
+    bool ok = ratio_table(rows, rounds, py);
+    if (ok && !cpus.empty()) {
+        const bench::OnOneCore one(cpus.front());
+        std::printf("\nours held to processor %d alone (every thread), CPython as above\n", one.cpu());
+        ok = ratio_table(rows, rounds, py);
     }
     std::printf("(our saves include fsync of the file and its folder; CPython's do not)\n");
     fs::remove_all(g_dir);
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -3,13 +3,15 @@
   store_bench.py rewrite TASKS RECORDS   loads both files and writes them again, so that the files
                                          timed are the ones CPython wrote
   store_bench.py serve TASKS RECORDS SCRATCH
-                                         answers each line read ("tasks_load", "records_load",
-                                         "tasks_save", "records_save") with the milliseconds one
+                                         says "ready VERSION", then answers each line read
+                                         ("tasks_load", "records_load", "tasks_save",
+                                         "records_save") with the wall and CPU milliseconds one
                                          run took, so the caller can time both sides pair by pair
 """
 import json
 import os
 import pickle
+import platform
 import sys
 import time
 
@@ -51,17 +53,17 @@ def serve(tasks_path, records_path, scratch):
         "tasks_save": save_tasks,
         "records_save": save_records,
     }
-    print("ready", flush=True)
+    print("ready", platform.python_version(), flush=True)
     for line in sys.stdin:
         fn = runs.get(line.strip())
         if fn is None:
             print("unknown", flush=True)
             continue
-        t0 = time.perf_counter()
+        c0, t0 = time.process_time(), time.perf_counter()
         result = fn()
-        elapsed = time.perf_counter() - t0
+        elapsed, cpu = time.perf_counter() - t0, time.process_time() - c0
         del result  # freeing the loaded value is not part of the load
-        print("%.4f" % (elapsed * 1000.0), flush=True)
+        print("%.4f %.4f" % (elapsed * 1000.0, cpu * 1000.0), flush=True)
 
 
 def main():
