@@ -32,6 +32,13 @@ inline double process_cpu_ms() {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+// CPU time of the calling thread alone: what the process took beyond it, other threads did.
+inline double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 inline double wall_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

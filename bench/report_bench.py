@@ -1,12 +1,15 @@
 """Writes the same report workbook with openpyxl and times it, for the export benchmark's ratio.
 
-Usage: report_bench.py TASKS_T RECORD_JSON OUT_XLSX; prints {"export": best milliseconds}.
+Usage: report_bench.py TASKS_T RECORD_JSON OUT_XLSX; says "ready VERSION", then answers each line
+"export" read with the wall and CPU milliseconds of one export, so the caller can time both sides
+pair by pair.
 The workbook holds what ours holds: both sheets, the same cells, formats, fills, borders,
 alignment, widths, row heights, filter, comment and active sheet.
 """
 import datetime
 import json
 import pickle
+import platform
 import re
 import sys
 import time
@@ -133,12 +136,15 @@ def main():
         tasks = pickle.load(f)
     with open(records_path, "r") as f:
         tomatos = json.load(f)
-    times = []
-    for _ in range(3):
-        t0 = time.perf_counter()
+    print("ready", platform.python_version(), flush=True)
+    for line in sys.stdin:
+        if line.strip() != "export":
+            print("unknown", flush=True)
+            continue
+        c0, t0 = time.process_time(), time.perf_counter()
         export(tasks, tomatos, out)
-        times.append(time.perf_counter() - t0)
-    print(json.dumps({"export": min(times) * 1000.0}))
+        elapsed, cpu = time.perf_counter() - t0, time.process_time() - c0
+        print("%.4f %.4f" % (elapsed * 1000.0, cpu * 1000.0), flush=True)
 
 
 main()

@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# The report export benchmark with its openpyxl comparison. openpyxl is only this benchmark's
-# need, so it is installed here (Debian's python3-openpyxl), not by tools/install-deps.sh.
-# Usage: bench/report_bench.sh [BUILD_DIR] [benchmark options]
+# The report export benchmark with its openpyxl comparison, on Debian's own python3. openpyxl is
+# only this benchmark's need, and no test's: when it is missing the script says how to get it
+# and the bench prints our own figures alone.
+# Usage: bench/report_bench.sh [BUILD_DIR] [--rounds N] [benchmark options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 
-if ! dpkg-query -W -f='${Status}' python3-openpyxl 2>/dev/null | grep -q "install ok installed"; then
-  sudo=()
-  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends python3-openpyxl
+if ! /usr/bin/python3 -c 'import openpyxl' 2>/dev/null; then
+  echo "openpyxl is missing for /usr/bin/python3; install Debian's package for the ratio:" >&2
+  echo "  sudo apt-get install --no-install-recommends python3-openpyxl" >&2
 fi
 
 cmake --build "$build" --target bench_report
