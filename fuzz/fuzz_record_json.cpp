@@ -1,5 +1,6 @@
 // Any record.json: loading never crashes, parsing it in pieces gives what parsing it whole
-// gives, and what it keeps survives a write and a load.
+// gives, with NaN and the infinities taken or refused alike, and what it keeps survives a write
+// and a load.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,32 +30,43 @@ bool has_non_finite(const core::Value& v) {
     std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-
+// Cut into pieces of a few bytes, the text gives the same value or the same refusal as whole, and
+// what parses survives a write and a read.
+void check_pieces(std::string_view text, const core::json::Limits& limits) {
     core::Value any;
     bool parsed = true;
     try {
-        any = core::json::parse(text);
+        any = core::json::parse(text, limits);
     } catch (const core::json::ParseError&) {
         parsed = false;
     }
-    // Cut into pieces of a few bytes, the text gives the same value or the same refusal.
     try {
-        core::Value pieces = core::json::parse_array(text, {}, 16);
+        core::Value pieces = core::json::parse_array(text, limits, 16);
         if (!parsed) mismatch("pieces took a text parse refused", std::string(text), core::json::dump(pieces));
-        if (!has_non_finite(any) && pieces != any) mismatch("pieces differ", core::json::dump(any), core::json::dump(pieces));
+        if (pieces != any || core::json::dump(pieces) != core::json::dump(any))
+            mismatch("pieces differ", core::json::dump(any), core::json::dump(pieces));
     } catch (const core::json::ParseError&) {
         if (parsed) mismatch("pieces refused a text parse took", std::string(text), core::json::dump(any));
     }
-    if (!parsed) return 0;
+    if (!parsed) return;
     std::string written = core::json::dump(any);
     core::Value again = core::json::parse(written);
     if (!has_non_finite(any) && again != any) mismatch("parse(dump(v)) != v", written, core::json::dump(again));
     if (core::json::dump(again) != written && !has_non_finite(any))
         mismatch("dump is not stable", written, core::json::dump(again));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    // Every input under both readings: the strict one, and record.json's, which also takes NaN,
+    // Infinity and -Infinity, as CPython writes them.
+    check_pieces(text, {});
+    core::json::Limits record_file;
+    record_file.non_finite_constants = true;
+    check_pieces(text, record_file);
 
     core::Value records;
     try {

@@ -22,7 +22,10 @@ for target in fuzz_pickle fuzz_record_json; do
   corpus=$(mktemp -d)
   cp fuzz/corpus/"${target#fuzz_}"/* "$corpus"/
   echo "Fuzzing $target for ${seconds}s"
-  build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+  # A target's words that mutation seldom makes, where it has them.
+  dict=()
+  [ -f fuzz/"${target#fuzz_}".dict ] && dict=(-dict=fuzz/"${target#fuzz_}".dict)
+  build-fuzz/fuzz/"$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
   rm -rf "$corpus"
 done
 echo "Fuzzing finished without a crash"
