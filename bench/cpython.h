@@ -2,6 +2,7 @@
 // (a locally built one may be slower, which would flatter every ratio), run without a shell.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,27 +19,28 @@ inline constexpr const char* kPython = "/usr/bin/python3";
 class Child {
 public:
     bool start(const std::vector<std::string>& argv) {
+        // Close-on-exec, so that no later child holds this one's input open; dup2 clears it.
         int to_child[2], from_child[2];
-        if (pipe(to_child) != 0) return false;
-        if (pipe(from_child) != 0) {
+        if (pipe2(to_child, O_CLOEXEC) != 0) return false;
+        if (pipe2(from_child, O_CLOEXEC) != 0) {
             close(to_child[0]);
             close(to_child[1]);
             return false;
         }
+        // Made before the fork: the child of a process with threads may not allocate.
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
         pid_ = fork();
-        if (pid_ < 0) return false;
         if (pid_ == 0) {
             dup2(to_child[0], 0);
             dup2(from_child[1], 1);
-            close(to_child[0]);
-            close(to_child[1]);
-            close(from_child[0]);
-            close(from_child[1]);
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
             execv(args[0], args.data());
             _exit(127);
+        }
+        if (pid_ < 0) {
+            for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+            return false;
         }
         close(to_child[0]);
         close(from_child[1]);
