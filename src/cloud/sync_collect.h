@@ -19,8 +19,9 @@ enum class Collected {
 };
 
 // Takes the map's contents (unless "watching_lock" reserves them), moves last_sync when rows
-// came with a time, reacts to "Login failed." and merges the rows into tasks. Writes no file.
-Collected collect_sync_results(core::Value& settings, core::Value& tasks, double& last_sync);
+// came with a time, reacts to "Login failed." and merges the rows into tasks, `now` judging
+// their change times (far_stamps). Writes no file.
+Collected collect_sync_results(core::Value& settings, core::Value& tasks, double& last_sync, double now);
 
 // The text of the box after a refused log-in.
 std::string refused_login_message(const core::Value& settings);

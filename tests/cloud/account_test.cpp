@@ -2,6 +2,7 @@
 // a host stands for the main window, the local stand-in for the service.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 
 #include "cloud/account.h"
@@ -19,6 +20,10 @@ namespace {
 using core::Value;
 using fake::Reply;
 
+double clock_now() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 // What the main window does, recorded; the sync and the collection are the real ones.
 class Host : public cloud::AccountHost {
 public:
@@ -32,7 +37,7 @@ public:
         return cloud::start_sync_worker(settings_, tasks_, watching_lock);
     }
     bool collect_sync_results() override {
-        switch (cloud::collect_sync_results(settings_, tasks_, last_sync)) {
+        switch (cloud::collect_sync_results(settings_, tasks_, last_sync, clock_now())) {
             case cloud::Collected::refused_login:
                 events_.push_back("main window 登录失败: " + cloud::refused_login_message(settings_));
                 box_shown("main window 登录失败");
