@@ -26,6 +26,13 @@ std::string refused_login_message(const core::Value& settings) {
     return "登录账号" + text_of(user) + "密码错误。自动云同步将被关闭。";
 }
 
+std::string sync_result_text(const std::string& report, bool merged) {
+    if (merged) return report;
+    // A few report lines end without a line feed.
+    const char* gap = report.empty() || report.back() == '\n' ? "" : "\n";
+    return report + gap + "云端数据无法合并，未修改任何任务";
+}
+
 Collected collect_sync_results(core::Value& settings, core::Value& tasks, double& last_sync, double now) {
     if (!sync_account_set(settings)) return Collected::no_account;
     std::string report;

@@ -26,6 +26,10 @@ Collected collect_sync_results(core::Value& settings, core::Value& tasks, double
 // The text of the box after a refused log-in.
 std::string refused_login_message(const core::Value& settings);
 
+// The immediate sync's "同步结果" text: the report, and a line saying so when the merge was
+// abandoned, since the report alone reads like a sync that went through.
+std::string sync_result_text(const std::string& report, bool merged);
+
 // The immediate sync's wait: looks at the map every `pause` until the report of the flagged
 // worker is there, or `worker` has ended (a worker never started counts as ended); pauses once
 // more after the look that found it. Returns that report, possibly empty, and leaves
