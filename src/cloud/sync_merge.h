@@ -9,8 +9,8 @@
 namespace cloud {
 
 // Downloaded change times that cannot be true: later than `latest`, or not finite. Such a row
-// counts, and is kept, as changed at `stand_in`, so that one bad stamp on the service neither
-// outranks every later local edit nor keeps a sync due for ever.
+// counts, and is kept, as changed at `stand_in`: kept as it came, one bad stamp would outrank
+// every later change of that task here and keep a sync due for ever.
 struct FarStamps {
     double latest;
     int64_t stand_in;
