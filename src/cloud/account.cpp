@@ -116,14 +116,15 @@ bool cloud_sync_now(AccountHost& host, AccountView& view) {
     if (host.ending()) return false;
     const background::Handle worker = host.start_sync(true);
     const std::string report = wait_for_own_report(worker);
-    if (!host.collect_sync_results()) return false;
+    // An abandoned merge changed no task: the result says so, and the save below keeps what was.
+    const bool merged = host.collect_sync_results();
     // The collector's box may have been open when the session ended.
     if (host.ending()) return false;
     if (view.keep_sync_ticked()) {
         const core::Value* keep = host.settings().as_dict().find("keep_sync");
         view.set_keep_sync_ticked(keep && core::truthy(*keep));
     }
-    view.show_message(report.empty() ? kNoReport : report, "同步结果");
+    view.show_message(sync_result_text(report.empty() ? kNoReport : report, merged), "同步结果");
     if (host.ending()) return false;  // the close has written both files
     try {
         host.write_user_data();

@@ -29,7 +29,7 @@ public:
     virtual void sort_refresh() = 0;                                // SortRefresh
     virtual void show_all_categories() = 0;                         // PanelFilter shows C_FILTER_ALL
     virtual background::Handle start_sync(bool watching_lock) = 0;  // CloudGoSync
-    virtual bool collect_sync_results() = 0;                        // CloudCheckInBoxTasks
+    virtual bool collect_sync_results() = 0;                        // CloudCheckInBoxTasks; false: merge abandoned
     virtual void write_user_data() = 0;                             // WriteUserData; throws core::SaveError
     // True once the session has ended or the window is closing: the close has saved, and from
     // then on no box may open and nothing more is written or started.
@@ -60,8 +60,7 @@ std::string login_button_label(const core::Value& settings);
 
 // The whole log-in: the two boxes, the request, the messages, the clean question, storing the
 // account and the first immediate sync; a refused, failed or cancelled one stores no account.
-// Returns false when the sync that follows the log-in abandoned its merge, which ends the log-in
-// before the label and the block are updated; the same when the session ended on the way.
+// Returns false when the session ended on the way, before the label and the block are updated.
 bool change_login(AccountHost& host, AccountView& view);
 
 // The log-out: forgets the account at once, then asks whether to empty the task list.
@@ -72,8 +71,8 @@ void confirm_clean_tasks(AccountHost& host, AccountView& view);
 
 // The immediate sync: the log-in first when no digest is stored, a flagged worker, the wait for
 // its report (looking every 0.3 s, the user-interface thread held), the collection, the keep_sync
-// box, the "同步结果" message and the save of both files. Returns false when the merge was
-// abandoned: no message and no save then; the same when the session ended on the way.
+// box, the "同步结果" message (which tells of a merge given up) and the save of both files.
+// Returns false when the session ended on the way.
 bool cloud_sync_now(AccountHost& host, AccountView& view);
 
 }  // namespace cloud

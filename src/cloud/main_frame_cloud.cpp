@@ -11,7 +11,7 @@ background::Handle D0_MainFrame::CloudGoSync(bool watching_lock) {
 }
 
 bool D0_MainFrame::CloudCheckInBoxTasks() {
-    switch (cloud::collect_sync_results(settings, tasks, last_time_sync_2_cloud)) {
+    switch (cloud::collect_sync_results(settings, tasks, last_time_sync_2_cloud, now())) {
         case cloud::Collected::refused_login: {
             // keep_sync is already off, so the ticks while the box is open collect nothing.
             ui::MessageBox box(this, cloud::refused_login_message(settings), "登录失败", wxOK);

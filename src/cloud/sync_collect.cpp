@@ -26,10 +26,18 @@ std::string refused_login_message(const core::Value& settings) {
     return "登录账号" + text_of(user) + "密码错误。自动云同步将被关闭。";
 }
 
-Collected collect_sync_results(core::Value& settings, core::Value& tasks, double& last_sync) {
+std::string sync_result_text(const std::string& report, bool merged) {
+    if (merged) return report;
+    // A few report lines end without a line feed.
+    const char* gap = report.empty() || report.back() == '\n' ? "" : "\n";
+    return report + gap + "云端数据无法合并，未修改任何任务";
+}
+
+Collected collect_sync_results(core::Value& settings, core::Value& tasks, double& last_sync, double now) {
     if (!sync_account_set(settings)) return Collected::no_account;
     std::string report;
     std::optional<core::Value> rows;
+    std::optional<double> sync_start;
     {
         std::lock_guard lock(core::share_lock);
         core::Dict& map = core::thread_shared_dict.as_dict();
@@ -39,7 +47,7 @@ Collected collect_sync_results(core::Value& settings, core::Value& tasks, double
         if (in_box && !in_box->is_none()) {
             rows = *in_box;
             const core::Value* time = map.find(kLastSyncKey);
-            if (time && time->is_number()) last_sync = time->to_double();
+            if (time && time->is_number()) sync_start = last_sync = time->to_double();
         }
         map = core::Dict();
     }
@@ -48,7 +56,7 @@ Collected collect_sync_results(core::Value& settings, core::Value& tasks, double
         return Collected::refused_login;
     }
     if (!rows) return Collected::nothing;
-    std::optional<core::Value> merged = merge_in_box_tasks(tasks, *rows);
+    std::optional<core::Value> merged = merge_in_box_tasks(tasks, *rows, far_stamps(now, sync_start));
     if (!merged) return Collected::abandoned;
     tasks = std::move(*merged);
     return Collected::merged;

@@ -19,11 +19,16 @@ enum class Collected {
 };
 
 // Takes the map's contents (unless "watching_lock" reserves them), moves last_sync when rows
-// came with a time, reacts to "Login failed." and merges the rows into tasks. Writes no file.
-Collected collect_sync_results(core::Value& settings, core::Value& tasks, double& last_sync);
+// came with a time, reacts to "Login failed." and merges the rows into tasks, `now` judging
+// their change times (far_stamps). Writes no file.
+Collected collect_sync_results(core::Value& settings, core::Value& tasks, double& last_sync, double now);
 
 // The text of the box after a refused log-in.
 std::string refused_login_message(const core::Value& settings);
+
+// The immediate sync's "同步结果" text: the report, and a line saying so when the merge was
+// abandoned, since the report alone reads like a sync that went through.
+std::string sync_result_text(const std::string& report, bool merged);
 
 // The immediate sync's wait: looks at the map every `pause` until the report of the flagged
 // worker is there, or `worker` has ended (a worker never started counts as ended); pauses once

@@ -2,6 +2,7 @@
 // a host stands for the main window, the local stand-in for the service.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 
 #include "cloud/account.h"
@@ -19,6 +20,10 @@ namespace {
 using core::Value;
 using fake::Reply;
 
+double clock_now() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 // What the main window does, recorded; the sync and the collection are the real ones.
 class Host : public cloud::AccountHost {
 public:
@@ -32,7 +37,7 @@ public:
         return cloud::start_sync_worker(settings_, tasks_, watching_lock);
     }
     bool collect_sync_results() override {
-        switch (cloud::collect_sync_results(settings_, tasks_, last_sync)) {
+        switch (cloud::collect_sync_results(settings_, tasks_, last_sync, clock_now())) {
             case cloud::Collected::refused_login:
                 events_.push_back("main window 登录失败: " + cloud::refused_login_message(settings_));
                 box_shown("main window 登录失败");
@@ -273,27 +278,75 @@ TEST_F(AccountTest, AnUntickedBoxStaysUntickedAndATickedOneFollowsTheSetting) {
     }
 }
 
-TEST_F(AccountTest, AnAbandonedMergeEndsTheSyncWithoutMessageOrSave) {
+// Rows the merge must give up: a good row before the bad one is not taken either. The result
+// tells the user so, and the save writes the list as it was.
+TEST_F(AccountTest, AnAbandonedMergeIsToldAndChangesNoTask) {
     host.settings_.as_dict().set("user_id", Value("alice"));
     host.settings_.as_dict().set("password", Value(kTestDigest));
-    host.tasks_ = Value::list({row("a", "u1", Value(5))});
-    const std::string bad = R"([["A", "", "", "", "", "", "", "", "", "", "", "", "u1", "tomorrow"]])";
-    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.", bad)));
-    EXPECT_FALSE(cloud::cloud_sync_now(host, view));
-    EXPECT_EQ(events, (std::vector<std::string>{"sync flagged", "abandoned"}));
-    EXPECT_EQ(host.tasks_[0][core::C_TASK_NAME], Value("a"));
+    const std::string good = R"(["new", "", "", "", "", "", "", "", "", "", "", "", "u8", 5], )";
+    const struct {
+        const char* what;
+        std::string bad;
+    } cases[] = {
+        {"a stamp that is no number", R"(["A", "", "", "", "", "", "", "", "", "", "", "", "u1", "tomorrow"])"},
+        {"an identity that is no text", R"(["A", "", "", "", "", "", "", "", "", "", "", "", 42, 6])"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        host.tasks_ = Value::list({row("a", "u1", Value(5))});
+        const Value before = host.tasks_.deep_copy();
+        service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.", "[" + good + c.bad + "]")));
+        EXPECT_TRUE(cloud::cloud_sync_now(host, view)) << c.what;
+        const std::vector<std::string> want = {
+            "sync flagged",
+            "abandoned",
+            "tick",
+            "同步结果: 向服务器发起通讯成功\n接收回应数据成功\n登录成功，解析回应数据成功\n已下载2条云端任务\n\n"
+            "0条本地任务需上传\n云端数据无法合并，未修改任何任务",
+            "write",
+        };
+        EXPECT_EQ(events, want) << c.what;
+        EXPECT_EQ(host.tasks_, before) << c.what;
+        EXPECT_EQ(shared_map_copy().size(), 0u) << c.what;
+    }
 }
 
-TEST_F(AccountTest, AnAbandonedFirstSyncEndsTheLogInTooWithTheAccountStored) {
+TEST(SyncResultText, AGivenUpMergeGetsALineOfItsOwn) {
+    const std::string given_up = "云端数据无法合并，未修改任何任务";
+    const struct {
+        std::string report;
+        bool merged;
+        std::string want;
+    } cases[] = {
+        {"向服务器发起通讯成功\n", true, "向服务器发起通讯成功\n"},
+        {"向服务器发起通讯成功\n", false, "向服务器发起通讯成功\n" + given_up},
+        {"上传云端数据成功\n云端接收成功", false, "上传云端数据成功\n云端接收成功\n" + given_up},
+        {"", false, given_up},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cloud::sync_result_text(c.report, c.merged), c.want) << c.report;
+}
+
+// The log-in went through even when its first sync could merge nothing: the block shows the
+// account, which the save keeps.
+TEST_F(AccountTest, AnAbandonedFirstSyncStillCompletesTheLogIn) {
     host.tasks_ = Value::list({row("a", "u1", Value(5))});
     service->script("check_sign_in.html", answer(200, "Login Succeed."));
     const std::string bad = R"([["A", "", "", "", "", "", "", "", "", "", "", "", "u1", null]])";
     service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.", bad)));
     view.answers = {"alice", "secret"};
-    EXPECT_FALSE(cloud::change_login(host, view));
-    EXPECT_EQ(events.back(), "abandoned");
-    EXPECT_EQ(setting("user_id"), Value("alice"));
-    EXPECT_EQ(setting("password"), Value(kTestDigest));
+    EXPECT_TRUE(cloud::change_login(host, view));
+    const std::vector<std::string> want = {
+        "同步结果: 向服务器发起通讯成功\n接收回应数据成功\n登录成功，解析回应数据成功\n已下载1条云端任务\n\n"
+        "0条本地任务需上传\n云端数据无法合并，未修改任何任务",
+        "write",
+        "label alice已登录\n点击访问紧急重要分析网页",
+        "block",
+    };
+    ASSERT_GE(events.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(events.end() - static_cast<long>(want.size()), events.end()), want);
+    EXPECT_EQ(host.written_settings.as_dict().at("user_id"), Value("alice"));
+    EXPECT_EQ(host.written_settings.as_dict().at("password"), Value(kTestDigest));
+    EXPECT_EQ(host.tasks_[0][core::C_TASK_NAME], Value("a"));
 }
 
 TEST_F(AccountTest, ANameWithoutDigestLogsInFirstAndSyncsTwice) {

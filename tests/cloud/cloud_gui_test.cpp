@@ -51,14 +51,14 @@ TEST_F(CloudFrameTest, TheStartSyncsAndTheTickMergesTheRowsIntoTheList) {
     sign_in();
     write_files();
     service.script("get_task_list.html",
-                   answer(200, fake::download_reply("Succeed.", "[" + cloud_row("云端任务", kCloudUuid, 1800000000) + "]")));
+                   answer(200, fake::download_reply("Succeed.", "[" + cloud_row("云端任务", kCloudUuid, 1700000000) + "]")));
     build();
     ASSERT_TRUE(service.wait_for_requests(1));
     EXPECT_EQ(service.requests()[0].page, "get_task_list.html");
     run_loop_until([&] { return holds(kCloudUuid); });
     const Value& row = frame->tasks[core::GetTaskNumByUUID(frame->tasks, kCloudUuid)];
     EXPECT_EQ(row.size(), core::C_TASK_SLOTS);
-    EXPECT_EQ(core::slot(row, core::C_UPDATED_TIME), Value(1800000000));
+    EXPECT_EQ(core::slot(row, core::C_UPDATED_TIME), Value(1700000000));
     EXPECT_GT(frame->last_time_sync_2_cloud, 0);
     const std::vector<std::string> names = list_names();
     EXPECT_NE(std::find(names.begin(), names.end(), "云端任务"), names.end());
@@ -117,6 +117,33 @@ TEST_F(CloudFrameTest, AnAbandonedMergeEndsTheTick) {
               Value("待处理"));
 }
 
+// The service keeps a change time far ahead and sends that row at every download. Once the row is
+// in, an idle window has nothing more to sync: 200 seconds of ticks ask nothing after the start.
+TEST_F(CloudFrameTest, AStampFarAheadFromTheServiceLeavesAnIdleWindowQuiet) {
+    sign_in();
+    write_files();
+    const std::string rows =
+        R"([["云端任务", "待处理", "9", "9", "0", "", "", "", "", "", "", "", ")" + kCloudUuid + R"(", 1e20]])";
+    for (int i = 0; i < 10; ++i) service.script("get_task_list.html", answer(200, fake::download_reply("Succeed.", rows)));
+    build();
+    frame->TimerRefresh.Stop();  // the ticks come from the test, on a clock that runs ahead
+    ASSERT_TRUE(service.wait_for_requests(1));  // the start's sync
+    background::join_all();
+    const double start =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (int s = 0; s < 200; ++s) {
+        frame->clock = [t = start + s] { return t; };
+        wxTimerEvent tick(frame->TimerRefresh);
+        frame->OnWindowTimer(tick);
+        background::join_all();  // a sync the tick started hands over before the next tick
+    }
+    EXPECT_EQ(service.requests_to("get_task_list.html").size(), 1u);
+    ASSERT_TRUE(holds(kCloudUuid));
+    const Value& stamp = core::slot(frame->tasks[core::GetTaskNumByUUID(frame->tasks, kCloudUuid)], core::C_UPDATED_TIME);
+    ASSERT_TRUE(stamp.is_int());
+    EXPECT_LT(stamp.as_int(), static_cast<int64_t>(start));
+}
+
 // Rows from the service enter the list as they come; every view copes with what they hold.
 TEST_F(CloudFrameTest, RowsOfAnyShapeFromTheServiceAreShownAndKeptAsTheyCame) {
     sign_in();
@@ -126,10 +153,10 @@ TEST_F(CloudFrameTest, RowsOfAnyShapeFromTheServiceAreShownAndKeptAsTheyCame) {
     clear_shared_map();
     const std::string big = "123456789012345678901234567890";
     const std::string rows = "["
-        R"([null, null, null, null, null, null, null, null, null, null, null, null, "a0000000-0000-4000-8000-000000000001", 1800000000],)"
-        R"([7, "已完成", 99, -5, 1000, 3, 1, 2, 3, 4, 5, 6, "a0000000-0000-4000-8000-000000000002", 1800000000.5, 7, 8, 9, 10, 11, 12],)"
-        R"([[1], "暂搁置", "99", ")" + big + R"(", "1000", ["x"], "hide", {"a": 1}, "2024-13-45T99:99:99", "7", "yes", [], "a0000000-0000-4000-8000-000000000003", 1800000001, "2024-03-01T10:00:00", {}, "2024-02-29T09:00:00", "no", "x", null],)"
-        R"(["已完成的", "已完成", "5", "5", "100", "", "", "", "", "", "", "", "a0000000-0000-4000-8000-000000000004", 1800000002, 1709287200.5])"
+        R"([null, null, null, null, null, null, null, null, null, null, null, null, "a0000000-0000-4000-8000-000000000001", 1700000000],)"
+        R"([7, "已完成", 99, -5, 1000, 3, 1, 2, 3, 4, 5, 6, "a0000000-0000-4000-8000-000000000002", 1700000000.5, 7, 8, 9, 10, 11, 12],)"
+        R"([[1], "暂搁置", "99", ")" + big + R"(", "1000", ["x"], "hide", {"a": 1}, "2024-13-45T99:99:99", "7", "yes", [], "a0000000-0000-4000-8000-000000000003", 1700000001, "2024-03-01T10:00:00", {}, "2024-02-29T09:00:00", "no", "x", null],)"
+        R"(["已完成的", "已完成", "5", "5", "100", "", "", "", "", "", "", "", "a0000000-0000-4000-8000-000000000004", 1700000002, 1709287200.5])"
         "]";
     {
         std::lock_guard lock(core::share_lock);

@@ -122,6 +122,45 @@ TEST_F(AccountTest, ARefusedTokenIsToldBeforeTheResultAndUnticksTheBox) {
     EXPECT_EQ(saved.as_dict().at("password"), Value(kTestDigest));
 }
 
+// Rows that cannot be merged: the result says so, no task changed, none taken from the download,
+// and the files are written with the list as it was.
+TEST_F(AccountTest, ASyncWhoseMergeIsGivenUpSaysSoAndChangesNoTask) {
+    sign_in();
+    open();
+    frame->TimerRefresh.Stop();  // no background sync of the tick in between
+    const std::string local_uuid = core::slot(frame->tasks[0], core::C_UUID).as_str();
+    const struct {
+        const char* what;
+        std::string bad;
+    } cases[] = {
+        {"a stamp that is no number",
+         R"(["改名", "待处理", "9", "9", "0", "", "", "", "", "", "", "", ")" + local_uuid + R"(", "明天"])"},
+        {"an identity that is no text", R"(["改名", "待处理", "9", "9", "0", "", "", "", "", "", "", "", 7, 1700000001])"},
+    };
+    for (const auto& c : cases) {
+        const Value before = frame->tasks.deep_copy();
+        const std::vector<std::string> names_before = list_names();
+        D2_SettingsDialog* d = dialog();
+        service.script("get_task_list.html",
+                       answer(200, fake::download_reply("Succeed.", "[" + cloud_row("云端任务", kCloudUuid, 1700000000) +
+                                                                       ", " + c.bad + "]")));
+        fs::remove(dir / "tasks.t");
+        ShownMessage result;
+        const int ended = run(d, [&] { wxTEST_DIALOG(press(d->btnSync), ExpectMessage(wxID_OK, &result)); });
+        EXPECT_EQ(ended, kStillOpen) << c.what;
+        EXPECT_EQ(result.caption, "同步结果") << c.what;
+        EXPECT_EQ(result.parent, d) << c.what;
+        EXPECT_EQ(result.message,
+                  "向服务器发起通讯成功\n接收回应数据成功\n登录成功，解析回应数据成功\n已下载2条云端任务\n\n"
+                  "0条本地任务需上传\n云端数据无法合并，未修改任何任务")
+            << c.what;
+        EXPECT_EQ(frame->tasks, before) << c.what;
+        EXPECT_EQ(list_names(), names_before) << c.what;
+        EXPECT_EQ(load_tasks(), before) << c.what;
+        d->Destroy();
+    }
+}
+
 TEST_F(AccountTest, ASyncMergesTheCloudsRowsAndTheTickedBoxFollowsTheSetting) {
     sign_in();
     open();

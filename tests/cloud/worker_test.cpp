@@ -4,9 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include "app/refresh_rules.h"
 #include "cloud/sync_collect.h"
 #include "cloud/sync_worker.h"
 #include "core/constants.h"
+#include "core/task_rules.h"
 #include "replies.h"
 #include "service_fixture.h"
 #include "sync_rows.h"
@@ -333,7 +335,7 @@ TEST(Collector, WhatEachStateOfTheMapGives) {
         Value settings = c.settings.deep_copy();
         Value tasks = local.deep_copy();
         double last = 0;
-        EXPECT_EQ(cloud::collect_sync_results(settings, tasks, last), c.outcome) << c.what;
+        EXPECT_EQ(cloud::collect_sync_results(settings, tasks, last, 1700000000.0), c.outcome) << c.what;
         EXPECT_EQ(shared_map_copy().size(), c.map_after) << c.what;
         EXPECT_EQ(last, c.last_sync) << c.what;
         EXPECT_EQ(tasks.size(), c.tasks_after) << c.what;
@@ -345,6 +347,29 @@ TEST(Collector, WhatEachStateOfTheMapGives) {
         if (c.outcome == cloud::Collected::abandoned) {
             EXPECT_EQ(tasks, local) << c.what;
         }
+    }
+    clear_shared_map();
+}
+
+// A row that the service sent with a stamp far ahead is no change of ours: once collected, an idle
+// window has nothing due, whether the row replaced a local one or was new.
+TEST(Collector, AFarStampFromTheServiceLeavesNothingDue) {
+    const double sync_start = 1800000000.25;
+    const double now = sync_start + 1.5;  // the tick after the worker handed over
+    for (const char* uuid : {"u1", "u9"}) {
+        {
+            std::lock_guard lock(core::share_lock);
+            core::thread_shared_dict = Value::dict(core::Dict{{"status_report", Value("r")},
+                                                              {"in_box_tasks", Value::list({row("A", uuid, Value(1e20))})},
+                                                              {"last_time_sync_2_cloud", Value(sync_start)}});
+        }
+        Value settings = account();
+        Value tasks = Value::list({row("a", "u1", Value(1700000000))});
+        double last = 1700000000.5;
+        ASSERT_EQ(cloud::collect_sync_results(settings, tasks, last, now), cloud::Collected::merged) << uuid;
+        const Value newest = core::GetLastModifiedTime(tasks);
+        for (int64_t t = static_cast<int64_t>(now); t < static_cast<int64_t>(now) + 300; ++t)
+            ASSERT_FALSE(refresh::sync_due(t, newest, last)) << uuid << " at +" << t - static_cast<int64_t>(now);
     }
     clear_shared_map();
 }
