@@ -442,7 +442,9 @@ std::string many_records() {
 
 struct LimitCase {
     const char* lang;
-    const char* reason;  // the system's text for EFBIG in that locale
+    // The system's text for EFBIG in that locale: the program speaks the user's language, its
+    // own texts as much as the system's.
+    const char* reason;
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << "LANG=" << c.lang; }
@@ -492,7 +494,7 @@ TEST_P(UnderAFileSizeLimit, TheBackupFailsAsAnyFailedWriteAndEveryDataFileStaysW
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, UnderAFileSizeLimit,
-                         ::testing::Values(LimitCase{"C", "File too large"}),
+                         ::testing::Values(LimitCase{"C", "File too large"}, LimitCase{"zh_CN.UTF-8", "文件过大"}),
                          [](const auto& info) { return info.index == 0 ? "C" : "Chinese"; });
 
 }  // namespace
