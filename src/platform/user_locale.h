@@ -10,7 +10,7 @@
 namespace platform {
 
 // Takes the locale that the environment names (LC_ALL, LC_*, LANG), with LC_NUMERIC "C"; a locale
-// the system lacks leaves every category in "C". Call in main before any other thread starts and
+// the system lacks, or one whose characters are not UTF-8, leaves every category in "C". Call in main before any other thread starts and
 // before the toolkit: setlocale is not safe beside threads that use the locale, and GTK reads
 // the language once, at its start.
 void take_user_locale();

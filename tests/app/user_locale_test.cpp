@@ -85,8 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Taken{{{"LC_ALL", "de_DE.UTF-8"}}, "de_DE.UTF-8"},
                       // LC_NUMERIC the user set is not taken either.
                       Taken{{{"LANG", "zh_CN.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}}, "zh_CN.UTF-8"},
-                      // A locale this system lacks leaves everything as it was.
-                      Taken{{{"LANG", "xx_YY.UTF-8"}}, "C"}, Taken{{{"LANG", "C"}}, "C"}));
+                      // A locale this system lacks leaves everything as it was, and so does one
+                      // whose texts are not UTF-8, as the program's are.
+                      Taken{{{"LANG", "xx_YY.UTF-8"}}, "C"}, Taken{{{"LANG", "zh_CN.GB18030"}}, "C"},
+                      Taken{{{"LANG", "C"}}, "C"}));
 
 // ------------------------------------------------------------ what is written
 
