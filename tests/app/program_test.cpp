@@ -435,7 +435,7 @@ std::string many_records() {
     for (int k = 0; k < 200; ++k) {
         const std::string start = std::to_string(1700000000 + 3600 * k);
         if (k) out += ", ";
-        out += "[" + start + ".5, " + start + ".5, 1500, [\"\u4efb\u52a1\"], 1500, 0, " + start + ".5]";
+        out += "[" + start + ".5, " + start + ".5, 1500, [[\"\u4efb\u52a1\", null]], 1500, 0, " + start + ".5]";
     }
     return out + "]";
 }
