@@ -10,12 +10,17 @@ packages=(
   libglib2.0-dev libgtk-3-dev libsm-dev libice-dev libgoogle-perftools-dev
   fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji tzdata
   sound-theme-freedesktop
+  # wxWidgets' own texts on GTK's dialogs (the font chooser's title) in the user's language.
+  wx3.2-i18n
   # libcurl only recommends the authorities, and recommends are skipped below.
   ca-certificates
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth openbox x11-utils libx11-dev dbus-daemon python3)
+             xvfb xauth openbox x11-utils libx11-dev dbus-daemon python3
+             # Every locale, built: the tests run the program in Chinese and in a comma-decimal
+             # locale without a locale-gen step.
+             locales-all)
 fi
 
 missing=()

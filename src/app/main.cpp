@@ -38,6 +38,7 @@
 #include "draw/font.h"
 #include "platform/session_end.h"
 #include "platform/taskbar_list.h"
+#include "platform/user_locale.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ void report(const char* what) { std::fprintf(stderr, "orvanta: %s\n", what); }
 // fonts: the drawing fonts' load, begun before the toolkit's start.
 int run(std::future<void>& fonts) {
     ui::send_toolkit_messages_to_stderr();
-    // The network library is opened at the first request (cloud/curl_library.h). Its requests run
-    // without signals, so a peer that closes mid-write must not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::use_toolkit_translations();
     wxInitAllImageHandlers();  // only BMP is known by default; favicon.ico needs the ICO handler
     core::initialize();
     // The drawing fonts and the splash picture are part of the process's own set-up: a missing
@@ -143,6 +142,17 @@ int run(std::future<void>& fonts) {
 wxIMPLEMENT_APP_NO_MAIN(OrvantaApp);
 
 int main(int argc, char** argv) {
+    // The network library is opened at the first request (cloud/curl_library.h). Its requests run
+    // without signals, so a peer that closes mid-write must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // A write past the user's file-size limit (ulimit -f) must fail with EFBIG and take the
+    // ordinary failure path, the old file whole and the user told, instead of ending the process
+    // in the middle of the start-up backup. Before any thread: the fonts' worker may write
+    // fontconfig's cache.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Before the fonts' worker and the toolkit: setlocale must not run beside a thread that
+    // reads the locale, and GTK takes its language at its start.
+    platform::take_user_locale();
     // GTK opens the system's OpenGL library at display open, only to choose visuals fit for GL
     // drawing, which this program never does: with Mesa that loads its drivers and LLVM, a good
     // part of every start. A setting the user made stays; ours goes once the toolkit has read it,

@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/constants.h"
+#include "core/pickle.h"
 #include "core/scratch.h"
 
 extern char** environ;
@@ -36,7 +38,9 @@ fs::path install(const fs::path& dir, bool with_tasks = true) {
 
 class Program {
 public:
-    Program(const fs::path& exe, const fs::path& home, const std::map<std::string, std::string>& extra_env = {})
+    // file_size_limit: the soft RLIMIT_FSIZE the program starts under, as `ulimit -f` sets it.
+    Program(const fs::path& exe, const fs::path& home, const std::map<std::string, std::string>& extra_env = {},
+            std::optional<rlim_t> file_size_limit = std::nullopt)
         : stderr_file_(exe.parent_path() / "stderr.txt") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -46,8 +50,10 @@ public:
         }
         env["HOME"] = home.string();
         env["LANG"] = "C";  // Chinese texts must not depend on the locale
-        // Nothing outside the test: no session manager, no session bus, no user config.
-        for (const char* name : {"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+        // Nothing outside the test: no session manager, no session bus, no user config, no
+        // locale but the test's.
+        for (const char* name : {"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                                 "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
             env.erase(name);
         for (const auto& [k, v] : extra_env) env[k] = v;
         std::vector<std::string> flat;
@@ -56,14 +62,36 @@ public:
         for (auto& s : flat) envp.push_back(s.data());
         envp.push_back(nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::string path = exe.string();
-        char* argv[] = {path.data(), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            throw std::runtime_error("spawn failed");
-        posix_spawn_file_actions_destroy(&actions);
+        // Everything is made before the fork: the child of this threaded process may only make
+        // async-signal-safe calls until it execs.
+        const std::string path = exe.string();
+        const std::string err = stderr_file_.string();
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 2) < 0) _exit(127);
+            if (fd != 2) close(fd);
+            // Ignored and blocked signals outlive exec: the program starts as from a shell, with
+            // whatever this test process does about them undone, so that its own handling is
+            // what runs.
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            sigaction(SIGXFSZ, &dfl, nullptr);
+            sigaction(SIGPIPE, &dfl, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (file_size_limit) {
+                rlimit lim{};
+                getrlimit(RLIMIT_FSIZE, &lim);
+                lim.rlim_cur = *file_size_limit;
+                if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
+            }
+            execve(path.c_str(), argv, envp.data());
+            _exit(127);
+        }
     }
     ~Program() {
         if (pid_ > 0) {
@@ -398,5 +426,75 @@ TEST(StartUp, AFailedBackupIsToldInABoxOverTheWindow) {
     p.terminate();
     EXPECT_EQ(p.wait(), 0);
 }
+
+// ---------------------------------------------------------------- a file-size limit
+
+// Focus records enough to pass the limit below: a record.json of about 20 kB.
+std::string many_records() {
+    std::string out = "[";
+    for (int k = 0; k < 200; ++k) {
+        const std::string start = std::to_string(1700000000 + 3600 * k);
+        if (k) out += ", ";
+        out += "[" + start + ".5, " + start + ".5, 1500, [[\"\u4efb\u52a1\", null]], 1500, 0, " + start + ".5]";
+    }
+    return out + "]";
+}
+
+struct LimitCase {
+    const char* lang;
+    // The system's text for EFBIG in that locale: the program speaks the user's language, its
+    // own texts as much as the system's.
+    const char* reason;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << "LANG=" << c.lang; }
+
+class UnderAFileSizeLimit : public ::testing::TestWithParam<LimitCase> {};
+
+// `ulimit -f` below the data files' sizes: every copy and save of them fails with EFBIG. The
+// system's signal for it ends a process by default; the program must go on, tell the failed
+// backup, and leave no file cut short.
+TEST_P(UnderAFileSizeLimit, TheBackupFailsAsAnyFailedWriteAndEveryDataFileStaysWhole) {
+    constexpr rlim_t limit = 2000;
+    ScratchDir root;
+    fs::create_directory(root / "home");
+    const fs::path a = root / "a";
+    const fs::path exe = install(a);
+    write_bytes(a / "record.json", many_records());
+    const std::string tasks_before = read_bytes(a / "tasks.t");
+    const std::string records_before = read_bytes(a / "record.json");
+    ASSERT_GT(tasks_before.size(), limit);
+    ASSERT_GT(records_before.size(), limit);
+
+    Program p(exe, root / "home", {{"LANG", GetParam().lang}}, limit);
+    const auto box_shown = [] { return command_output("xwininfo -root -tree").find("\"备份失败\"") != std::string::npos; };
+    EXPECT_TRUE(eventually([&] { return !p.running() || box_shown(); })) << p.errors();
+    ASSERT_TRUE(p.running()) << "exit status " << p.wait() << ": " << p.errors();
+    EXPECT_TRUE(box_shown());
+    EXPECT_NE(p.errors().find(GetParam().reason), std::string::npos) << p.errors();
+
+    // The end of the session saves without asking: the save fails the same way and is told.
+    p.terminate();
+    EXPECT_EQ(p.wait_for(std::chrono::seconds(60)), 0) << p.errors();
+    EXPECT_NE(p.errors().find("saving at the end of the session failed"), std::string::npos) << p.errors();
+
+    EXPECT_EQ(read_bytes(a / "tasks.t"), tasks_before);
+    EXPECT_EQ(read_bytes(a / "record.json"), records_before);
+    if (fs::exists(a / "settings.t")) {
+        EXPECT_NO_THROW(core::pickle::decode(read_bytes(a / "settings.t")));
+    }
+    for (const auto& e : fs::recursive_directory_iterator(a)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "a cut-off write stayed: " << e.path();
+        // A backup copy that exists is whole: "HHMM_" before the data file's name.
+        if (e.is_regular_file() && e.path().parent_path().parent_path() == a / "Backup") {
+            EXPECT_EQ(read_bytes(e.path()), read_bytes(a / name.substr(5))) << e.path();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, UnderAFileSizeLimit,
+                         ::testing::Values(LimitCase{"C", "File too large"}, LimitCase{"zh_CN.UTF-8", "文件过大"}),
+                         [](const auto& info) { return info.index == 0 ? "C" : "Chinese"; });
 
 }  // namespace
