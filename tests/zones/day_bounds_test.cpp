@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "core/backup.h"
@@ -53,6 +54,26 @@ TEST_P(DayBounds, EveryMomentOfTheDayHasItsMidnightAndStamp) {
     // The day read back from its fields, as the export's date and the legacy log are read.
     EXPECT_EQ(core::local_to_epoch(d.year, d.month, d.day, 0, 0, 0), d.midnight);
     EXPECT_EQ(report::local_midnight_of(d.year, d.month, d.day), static_cast<int64_t>(d.midnight));
+}
+
+// The record dialog reads its pickers back this way, near the instants it showed.
+TEST_P(DayBounds, AClockReadingComesBackAsTheInstantItWasReadFrom) {
+    const auto read_back = [&](const char* clock, double near) {
+        const int h = std::stoi(std::string(clock, 2)), m = std::stoi(std::string(clock + 3, 2));
+        const int s = std::strlen(clock) > 5 ? std::stoi(std::string(clock + 6, 2)) : 0;
+        return core::local_to_epoch_near(d.year, d.month, d.day, h, m, s, near);
+    };
+    EXPECT_EQ(read_back(d.before_clock, d.before), d.before);
+    EXPECT_EQ(read_back(d.after_clock, d.after), d.after);
+    EXPECT_EQ(read_back(d.period_start_clock, d.period_start), d.period_start);
+    // Asked from either side of the change, in either order.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(read_back(d.period_end_clock, d.period_end), d.period_end);
+        EXPECT_EQ(read_back(d.period_end_clock, d.period_start), d.period_end_first_read);
+        EXPECT_EQ(read_back(d.period_end_clock, d.period_end - 3600), d.period_end_first_read);
+    }
+    EXPECT_EQ(core::local_to_epoch_near(d.year, d.month, d.day, 0, 0, 0, d.after), d.midnight);
+    EXPECT_EQ(core::local_to_epoch_near(d.year, 2, 30, 0, 0, 0, d.after), std::nullopt);
 }
 
 TEST_P(DayBounds, TodaysRecordsAreThoseThatStartedSinceLocalMidnight) {

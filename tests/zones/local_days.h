@@ -32,6 +32,9 @@ struct LocalDay {
     double period_start, period_end;
     const char* period_start_clock;  // "%H:%M"
     const char* period_end_clock;
+    // The first instant at which the clock read period_end_clock: an hour earlier where the clocks
+    // went back through it, else period_end itself.
+    double period_end_first_read;
     // A task's stored local date-time a little after the change, with its instant.
     const char* resume_text;
     double resume_at;
@@ -43,19 +46,19 @@ inline const LocalDay kLocalDays[] = {
     {"Shanghai", "Asia/Shanghai", "2026-03-29", "2026,03,29,0,0,0", 2026, 3, 29, "2026-03-28",
      1774713600, 1774800000,
      1774742399, 1774742400, "07:59:59", "08:00:00",
-     1774741200, 1774743600, "07:40", "08:20",
+     1774741200, 1774743600, "07:40", "08:20", 1774743600,
      "2026-03-29T08:00:00", 1774742400, "2026-03-29T08:30:00", 1774744200},
     {"BerlinSpringForward", "Europe/Berlin", "2026-03-29", "2026,03,29,0,0,0", 2026, 3, 29, "2026-03-28",
      1774738800, 1774821600,
      1774745999, 1774746000, "01:59:59", "03:00:00",
-     1774744800, 1774747200, "01:40", "03:20",
+     1774744800, 1774747200, "01:40", "03:20", 1774747200,
      "2026-03-29T03:00:00", 1774746000, "2026-03-29T03:30:00", 1774747800},
     // The clock reads 02:00 to 03:00 twice; the stored texts lie after that hour, so each names one
     // instant.
     {"BerlinFallBack", "Europe/Berlin", "2026-10-25", "2026,10,25,0,0,0", 2026, 10, 25, "2026-10-24",
      1792879200, 1792969200,
      1792889999, 1792890000, "02:59:59", "02:00:00",
-     1792888800, 1792891200, "02:40", "02:20",
+     1792888800, 1792891200, "02:40", "02:20", 1792887600,
      "2026-10-25T03:00:00", 1792893600, "2026-10-25T03:30:00", 1792895400},
 };
 
