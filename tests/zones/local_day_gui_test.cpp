@@ -1,6 +1,7 @@
 // The real main window over the zone table, on the test's clock: a focus period that runs across
 // the change, timed on the window's own buttons and then shown in the focus list, the summary,
-// the time bar and its record dialog; the day's end; the release of a task on hold.
+// the time bar and its record dialog; the day's end in the summary, the focus list and the task
+// list; the release of a task on hold.
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/statbmp.h>
@@ -8,6 +9,7 @@
 
 #include <optional>
 
+#include "app/task_list_ctrl.h"
 #include "core/value_print.h"
 #include "local_days.h"
 #include "records/records_data.h"
@@ -160,6 +162,44 @@ TEST_P(LocalDayWindow, TheRefreshReleasesATaskOnHoldAfterItsLocalResumeTime) {
     frame->OnWindowTimer(0);
     EXPECT_EQ(core::slot(frame->tasks[1], core::C_TASK_STATUS), Value("待处理"));
     EXPECT_EQ(core::slot(frame->tasks[1], core::C_PENDING_TO), Value(""));
+}
+
+TEST_P(LocalDayWindow, TheTaskListTurnsToTheNextDayAtLocalMidnight) {
+    tasks = Value::list({make_task("普通", "待处理", "11111111-1111-4111-8111-111111111111"),
+                         make_task("计划中", "待处理", "22222222-2222-4222-8222-222222222222")});
+    // Planned to start after the change, and due by the start of the day.
+    core::set_slot(tasks[1], core::C_URGENCY, Value("9"));
+    core::set_slot(tasks[1], core::C_PLAN_START, Value(d.resume_text));
+    core::set_slot(tasks[1], core::C_PLAN_END, Value(std::string(d.date) + "T00:00:00"));
+    write_files();
+    build();
+    frame->TimerRefresh.Stop();
+    frame->clock = [this] { return clock; };
+    TaskListCtrl* list = frame->PanelList;
+    const auto name = [&](long row) { return utf8(list->GetItemText(row, 0)); };
+    const auto importance_icon = [&](long row) {
+        wxListItem info;
+        info.SetId(row);
+        info.SetColumn(2);
+        info.SetMask(wxLIST_MASK_IMAGE);
+        EXPECT_TRUE(list->GetItem(info));
+        return info.GetImage();
+    };
+
+    clock = d.next_midnight - 1;
+    frame->SortRefresh();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(name(0), "普通");
+    EXPECT_EQ(name(1), "计划中");
+    EXPECT_NE(importance_icon(1), importance_icon(0)) << "not yet due: not red";
+    EXPECT_EQ(utf8(list->GetItemText(1, 3)), " 0");
+
+    clock = d.next_midnight;
+    frame->SortRefresh();
+    EXPECT_EQ(name(0), "计划中");
+    EXPECT_EQ(name(1), "普通");
+    EXPECT_EQ(importance_icon(0), importance_icon(1));
+    EXPECT_EQ(utf8(list->GetItemText(0, 3)), " -1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, LocalDayWindow, testing::ValuesIn(kLocalDays), day_name);
