@@ -38,7 +38,8 @@ std::string compact_date(const LocalDay& d) {
 using DayBounds = LocalDayTest;
 
 TEST_P(DayBounds, EveryMomentOfTheDayHasItsMidnightAndStamp) {
-    for (double t : {d.midnight, d.midnight + 1, d.before, d.after, d.period_start, d.period_end, d.next_midnight - 1}) {
+    for (double t :
+         {d.midnight, d.midnight + 1, d.before, d.after, d.period_start, d.period_end, d.next_midnight - 1}) {
         const auto now = static_cast<std::time_t>(t);
         EXPECT_EQ(core::local_midnight(now), d.midnight) << std::fixed << t;
         EXPECT_EQ(core::str_today(std::nullopt, now), d.stamp) << std::fixed << t;

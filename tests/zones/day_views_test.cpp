@@ -97,7 +97,8 @@ TEST_P(DayViews, TheBarPlacesMarksByTheTimeElapsedSinceMidnight) {
 TEST_P(DayViews, TheSummaryCountsRealMinutesAndListsLocalClockTimes) {
     const Value idle = core::new_idle_record();
     const Value tomatos = Value::list({finished(d.midnight - 600, 300), period()});
-    const Value tasks = Value::list({done_task(), task("读论文", "已完成", std::string(d.previous_date) + "T23:59:59")});
+    const Value tasks =
+        Value::list({done_task(), task("读论文", "已完成", std::string(d.previous_date) + "T23:59:59")});
     const auto summary = [&](double now, const Value& curr) {
         return records::day_summary(core::GetTodayFocusedTomatos(tomatos, curr, now), tasks, curr, now, now);
     };
@@ -116,8 +117,9 @@ TEST_P(DayViews, TheSummaryCountsRealMinutesAndListsLocalClockTimes) {
 
     // The same period while it runs, at its last instant.
     const Value running = record(d.period_start, Value(), Value(-1), records_test::items({"写周报"}), Value(0));
-    const records::DaySummary live = records::day_summary(core::GetTodayFocusedTomatos(Value::list(), running, d.period_end),
-                                                          Value::list(), running, d.period_end, d.period_end);
+    const records::DaySummary live =
+        records::day_summary(core::GetTodayFocusedTomatos(Value::list(), running, d.period_end), Value::list(), running,
+                             d.period_end, d.period_end);
     EXPECT_EQ(live.label, " 此次专注了40分钟。今日专注1次（40分钟），完成了0个任务");
     EXPECT_EQ(live.tooltip, period_line);
 }
@@ -129,7 +131,8 @@ TEST_P(DayViews, FocusRowsShowLocalDatesAndClockTimes) {
     EXPECT_EQ(rows[0].cells, (std::array<std::string, 6>{d.date, d.period_start_clock, d.period_end_clock, "40分钟",
                                                           "写周报", ""}));
     EXPECT_EQ(rows[0].colour, "#FFD0D0");
-    EXPECT_EQ(rows[1].cells, (std::array<std::string, 6>{d.previous_date, "23:50", "23:55", "5分钟", "写周报", ""}));
+    EXPECT_EQ(rows[1].cells,
+              (std::array<std::string, 6>{d.previous_date, "23:50", "23:55", "5分钟", "写周报", ""}));
     EXPECT_EQ(rows[1].colour, "#E0E0E0");
 
     EXPECT_EQ(records::focus_rows(newest_first, d.next_midnight - 1)[0].colour, "#FFD0D0");

@@ -47,7 +47,8 @@ TEST_P(TaskDates, APlanStartLaterTodaySinksTheTaskUntilTheDayIsOver) {
     // The list as the window sorts it, one index kept over the whole day and into the next.
     tasklist::TaskIndex index;
     Value tasks = Value::list({planned("a second after midnight", day + "T00:00:01", true),
-                               planned("after the change", d.resume_text, true), planned("at midnight", day + "T00:00:00"),
+                               planned("after the change", d.resume_text, true),
+                               planned("at midnight", day + "T00:00:00"),
                                planned("the evening before", previous + "T23:59:59")});
     const auto order = [&] {
         std::vector<std::string> names;
@@ -98,11 +99,8 @@ TEST_P(TaskDates, TheCountDownCountsDaysFromTheLocalMidnight) {
 }
 
 TEST_P(TaskDates, ATaskOnHoldComesBackOnceItsLocalResumeTimeHasPassed) {
-    const auto held = [&] { return Value::list({[&] {
-                                Value t = task("读论文", core::C_STATUS_ON_HOLD);
-                                t[core::C_PENDING_TO] = Value(d.resume_text);
-                                return t;
-                            }()}); };
+    Value on_hold = task("读论文", core::C_STATUS_ON_HOLD);
+    on_hold[core::C_PENDING_TO] = Value(d.resume_text);
     refresh::ResumeTimes kept;
     struct Case {
         double now;
@@ -114,10 +112,11 @@ TEST_P(TaskDates, ATaskOnHoldComesBackOnceItsLocalResumeTimeHasPassed) {
     };
     for (const Case& c : cases) {
         for (refresh::ResumeTimes* times : {static_cast<refresh::ResumeTimes*>(nullptr), &kept}) {
-            Value tasks = held();
+            Value tasks = Value::list({on_hold.deep_copy()});
             EXPECT_EQ(refresh::release_on_hold(tasks, static_cast<int64_t>(c.now), times), c.released)
                 << std::fixed << c.now << (times ? ", kept instants" : "");
-            EXPECT_EQ(tasks[0][core::C_TASK_STATUS], Value(std::string(c.released ? core::C_STATUS_TODO : core::C_STATUS_ON_HOLD)));
+            const std::string_view status = c.released ? core::C_STATUS_TODO : core::C_STATUS_ON_HOLD;
+            EXPECT_EQ(tasks[0][core::C_TASK_STATUS], Value(std::string(status)));
         }
     }
 }
