@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -125,6 +126,35 @@ std::optional<double> local_to_epoch(int year, int month, int day, int hour, int
     std::time_t t = std::mktime(&tm);
     if (t == std::time_t(-1) && tm.tm_wday == -1) return std::nullopt;
     return double(t);
+}
+
+std::optional<double> local_to_epoch_near(int year, int month, int day, int hour, int minute, int second,
+                                          double near) {
+    const std::optional<double> any = local_to_epoch(year, month, day, hour, minute, second);
+    if (!any) return std::nullopt;
+    const auto shows_the_reading = [&](std::time_t t) {
+        std::tm tm{};
+        return localtime_r(&t, &tm) && tm.tm_year == year - 1900 && tm.tm_mon == month - 1 && tm.tm_mday == day &&
+               tm.tm_hour == hour && tm.tm_min == minute && tm.tm_sec == second;
+    };
+    double best = *any;
+    // Standard time and summer time each give their instant for the reading; only those that the
+    // clock really shows count (in the gap of spring neither does, and the first answer stands).
+    for (int dst : {0, 1}) {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_sec = second;
+        tm.tm_isdst = dst;
+        tm.tm_wday = -1;
+        const std::time_t t = std::mktime(&tm);
+        if (t == std::time_t(-1) && tm.tm_wday == -1) continue;
+        if (shows_the_reading(t) && std::fabs(double(t) - near) < std::fabs(best - near)) best = double(t);
+    }
+    return best;
 }
 
 double local_midnight(std::time_t now) {

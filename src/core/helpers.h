@@ -59,6 +59,11 @@ std::string new_uuid4();
 // Epoch seconds of a local date-time (daylight saving from the system rules); nullopt when the
 // fields do not name a valid time.
 std::optional<double> local_to_epoch(int year, int month, int day, int hour, int minute, int second);
+// The same, where the clocks go back and the reading names two instants: the one nearer `near`.
+// mktime alone picks by its own last call, so a reading shown from an instant of the repeated hour
+// could come back as the other one.
+std::optional<double> local_to_epoch_near(int year, int month, int day, int hour, int minute, int second,
+                                          double near);
 // Epoch seconds of the local midnight that starts the day containing now.
 double local_midnight(std::time_t now);
 

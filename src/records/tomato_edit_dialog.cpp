@@ -17,6 +17,7 @@
 #include "app/message_box.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
+#include "core/helpers.h"
 #include "records/record_values.h"
 
 namespace {
@@ -49,8 +50,12 @@ void show_note(wxTextCtrl* box, const wxString& note) {
 
 wxDateTime moment(double epoch) { return wxDateTime(static_cast<time_t>(epoch)); }
 
-double epoch_of(const wxDatePickerCtrl* date_picker, const wxTimePickerCtrl* time_picker) {
+double epoch_of(const wxDatePickerCtrl* date_picker, const wxTimePickerCtrl* time_picker, double shown) {
     const wxDateTime date = date_picker->GetValue(), time = time_picker->GetValue();
+    if (const std::optional<double> t = core::local_to_epoch_near(date.GetYear(), date.GetMonth() + 1, date.GetDay(),
+                                                                  time.GetHour(), time.GetMinute(), time.GetSecond(),
+                                                                  shown))
+        return *t;
     const wxDateTime both(date.GetDay(), date.GetMonth(), date.GetYear(), time.GetHour(), time.GetMinute(),
                           time.GetSecond());
     return both.GetValue().ToDouble() / 1000.0;
@@ -81,7 +86,9 @@ D5_TomatoEditDialog::D5_TomatoEditDialog(wxWindow* parent, Value record, wxWindo
 void D5_TomatoEditDialog::build_controls() {
     using ui::guarded;
     auto* sizer = new wxGridBagSizer(0, 0);
-    const wxDateTime created = moment(now());
+    const double created_at = now();
+    const wxDateTime created = moment(created_at);
+    shown_ = {created_at, created_at};
 
     label_start = new wxStaticText(this, wxID_ANY, text("开始时间："));
     sizer->Add(label_start, wxGBPosition(0, 0), wxGBSpan(1, 1), wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
@@ -156,7 +163,8 @@ void D5_TomatoEditDialog::SetTomatoInfo(Value record) {
 
 void D5_TomatoEditDialog::SetDateTime(const Value& start_datetime, const Value& end_datetime,
                                       const Value& focused_items) {
-    const wxDateTime start = moment(records::shown_moment(start_datetime).value_or(now()));
+    shown_.first = records::shown_moment(start_datetime).value_or(now());
+    const wxDateTime start = moment(shown_.first);
     start_date->SetValue(start);
     start_time->SetValue(start);
     if (end_datetime.is_none()) {
@@ -164,7 +172,8 @@ void D5_TomatoEditDialog::SetDateTime(const Value& start_datetime, const Value& 
         end_shown_ = false;
     } else {
         const std::optional<double> stored = records::shown_moment(end_datetime);
-        const wxDateTime end = moment(stored.value_or(now()));
+        shown_.second = stored.value_or(now());
+        const wxDateTime end = moment(shown_.second);
         end_date->SetValue(end);
         end_time->SetValue(end);
         end_shown_ = stored.has_value();
@@ -177,7 +186,7 @@ void D5_TomatoEditDialog::SetDateTime(const Value& start_datetime, const Value& 
 }
 
 std::pair<double, double> D5_TomatoEditDialog::GetDateTime() const {
-    return {epoch_of(start_date, start_time), epoch_of(end_date, end_time)};
+    return {epoch_of(start_date, start_time, shown_.first), epoch_of(end_date, end_time, shown_.second)};
 }
 
 void D5_TomatoEditDialog::UpdateMinutes() {

@@ -97,4 +97,7 @@ private:
     wxStaticText* label_start = nullptr;
     wxStaticText* label_task = nullptr;
     bool end_shown_ = false;  // the end pickers hold the record's own end
+    // The instants the start and end pickers were set from, which a reading of the hour that the
+    // clocks go back through resolves to.
+    std::pair<double, double> shown_{0, 0};
 };
