@@ -206,7 +206,8 @@ private:
     struct Node {
         mutable std::atomic<uint32_t> rc{1};
     };
-    // 64 bits: blocks of 32-bit stamps, one to a thread, ran out in weeks of sync threads.
+    // Only lists, tuples and maps carry a stamp, so texts keep their size. 64 bits: 32-bit
+    // stamps, handed out a block to each thread, ran out in weeks of sync threads.
     struct ContainerNode : Node {
         uint64_t stamp = 0;
     };
