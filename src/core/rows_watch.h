@@ -33,7 +33,7 @@ public:
         bool trackable = true;
         seen_.resize(items.size());
         for (size_t i = 0; i < items.size(); ++i) {
-            const std::pair<const void*, uint32_t> now{items[i].identity(), items[i].change_stamp()};
+            const std::pair<const void*, uint64_t> now{items[i].identity(), items[i].change_stamp()};
             trackable = trackable && now.first;
             same = same && seen_[i] == now;
             seen_[i] = now;
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    std::vector<std::pair<const void*, uint32_t>> seen_;
+    std::vector<std::pair<const void*, uint64_t>> seen_;
     bool valid_ = false;
     const void* list_ = nullptr;
     std::thread::id thread_;

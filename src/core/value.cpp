@@ -205,30 +205,30 @@ struct Value::StrNode : Value::Node {
 struct Value::BigNode : Value::Node {
     BigInt b;
 };
-struct Value::ListNode : Value::Node {
+struct Value::ListNode : Value::ContainerNode {
     List items;
 };
-struct Value::DictNode : Value::Node {
+struct Value::DictNode : Value::ContainerNode {
     Dict map;
 };
 
 namespace {
 
 // Change stamps come in blocks per thread, so that drawing one costs no shared write.
-std::atomic<uint32_t> g_stamp_blocks{0};
+constexpr uint64_t kStampBlock = uint64_t(1) << 16;
+std::atomic<uint64_t> g_stamp_blocks{0};
 
 thread_local uint64_t t_stamps_drawn = 0;
+thread_local uint64_t t_next_stamp = 0, t_block_end = 0;
 
-uint32_t next_change_stamp() noexcept {
-    constexpr uint32_t kBlock = 1u << 16;
-    thread_local uint32_t next = 0, end = 0;
+uint64_t next_change_stamp() noexcept {
     ++t_stamps_drawn;
-    if (next == end) {
-        next = g_stamp_blocks.fetch_add(kBlock, std::memory_order_relaxed);
-        end = next + kBlock;
-        if (next == 0) ++next;  // 0 is the stamp of the kinds that have none
+    if (t_next_stamp == t_block_end) {
+        t_next_stamp = g_stamp_blocks.fetch_add(kStampBlock, std::memory_order_relaxed);
+        t_block_end = t_next_stamp + kStampBlock;
+        if (t_next_stamp == 0) ++t_next_stamp;  // 0 is the stamp of the kinds that have none
     }
-    return next++;
+    return t_next_stamp++;
 }
 
 [[noreturn]] void type_error(const Value& v, const char* wanted) {
@@ -310,9 +310,14 @@ void Value::destroy() noexcept {
     tag_ = Tag::None;
 }
 
-void Value::touch() noexcept { p_->stamp = next_change_stamp(); }
+void Value::touch() noexcept { static_cast<ContainerNode*>(p_)->stamp = next_change_stamp(); }
 
 uint64_t stamps_drawn_on_this_thread() noexcept { return t_stamps_drawn; }
+
+uint64_t skip_change_stamps_for_tests(uint64_t count) noexcept {
+    t_next_stamp = t_block_end = 0;
+    return g_stamp_blocks.fetch_add(count, std::memory_order_relaxed) + count;
+}
 
 Value Value::list(List items) {
     auto* node = new ListNode;

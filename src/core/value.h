@@ -184,7 +184,7 @@ public:
     // Caches of derived data use it to skip what did not change; a change made later through a
     // reference to the items taken before the stamp was read goes unseen, so a writer takes
     // items() anew for each change, as every writer here does. 0 for the other kinds.
-    uint32_t change_stamp() const { return tag_ >= Tag::List ? p_->stamp : 0; }
+    uint64_t change_stamp() const { return tag_ >= Tag::List ? static_cast<const ContainerNode*>(p_)->stamp : 0; }
     // True when this is the only reference to its node, so the node occurs nowhere else.
     bool is_unique() const { return tag_ >= Tag::Big && p_->rc.load(std::memory_order_relaxed) == 1; }
     bool same_instance(const Value& o) const { return identity() && identity() == o.identity(); }
@@ -205,7 +205,11 @@ private:
     enum class Tag : uint8_t { None, Bool, Int, Float, Big, Str, List, Tuple, Dict };  // nodes from Big on
     struct Node {
         mutable std::atomic<uint32_t> rc{1};
-        uint32_t stamp = 0;  // containers only; fills what would be padding
+    };
+    // Only lists, tuples and maps carry a stamp, so texts keep their size. 64 bits: 32-bit
+    // stamps, handed out a block to each thread, ran out in weeks of sync threads.
+    struct ContainerNode : Node {
+        uint64_t stamp = 0;
     };
     struct StrNode;
     struct BigNode;
@@ -240,7 +244,11 @@ private:
 // How many change stamps this thread has drawn: it stays the same while the thread creates no
 // list, tuple or map and touches none's items. Other threads change none of this thread's
 // containers (they work on deep copies), so an unchanged count means they are all as they were.
+// A count says nothing of another thread's: keep the thread with it.
 uint64_t stamps_drawn_on_this_thread() noexcept;
+// For tests of a program long at work: as if count more stamps had been handed out, the next
+// stamp this thread draws opens a block after them. Returns that block's first stamp.
+uint64_t skip_change_stamps_for_tests(uint64_t count) noexcept;
 
 // Python's three boolean tests, kept apart on purpose: stored values are not validated, and the
 // program's rules use each of them in different places.

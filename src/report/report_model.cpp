@@ -172,6 +172,60 @@ std::string preprocess_value(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// What the library writes as "_xHHHH_": every character below U+0020 but tab and line feed.
+bool library_escapes(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n'; }
+
+bool opens_escape(std::string_view s, size_t i) {
+    if (s.size() - i < 7 || s[i] != '_' || s[i + 1] != 'x') return false;
+    for (size_t k = i + 2; k < i + 6; ++k)
+        if (!is_hex(s[k])) return false;
+    return s[i + 6] == '_' || library_escapes(static_cast<unsigned char>(s[i + 6]));
+}
+
+constexpr std::string_view kEscapedUnderscore = "_x005F_";
+
+size_t stored_size(std::string_view s) {
+    size_t n = 0;
+    for (char c : s) n += is_lead_byte(c);
+    for (size_t i = s.find("_x"); i != std::string_view::npos; i = s.find("_x", i + 1))
+        if (opens_escape(s, i)) n += kEscapedUnderscore.size() - 1;  // in place of the underscore
+    return n;
+}
+
+}  // namespace
+
+const std::string& stored_text(std::string_view text, std::string& out) {
+    size_t i = text.find("_x");
+    if (i == std::string_view::npos) return out.assign(text);
+    if (stored_size(text) > kMaxCellChars) {
+        // The longest prefix, cut before a character, that fits: the stored size grows with it.
+        auto boundary = [text](size_t n) {
+            while (n > 0 && n < text.size() && !is_lead_byte(text[n])) --n;
+            return n;
+        };
+        size_t fits = 0, over = text.size();
+        while (over - fits > 1) {
+            const size_t mid = fits + (over - fits) / 2;
+            (stored_size(text.substr(0, boundary(mid))) <= kMaxCellChars ? fits : over) = mid;
+        }
+        text = text.substr(0, boundary(fits));
+        i = text.find("_x");
+    }
+    out.clear();
+    size_t from = 0;
+    for (; i != std::string_view::npos; i = text.find("_x", i + 1)) {
+        if (!opens_escape(text, i)) continue;
+        out.append(text, from, i - from);
+        out += kEscapedUnderscore;  // stands for the underscore itself
+        from = i + 1;
+    }
+    return out.append(text, from);
+}
+
 // ---- Options
 
 Value export_options(bool include_tasks, bool include_focus_time, bool include_archived_tasks,

@@ -35,6 +35,12 @@ std::string_view cut_text(std::string_view utf8);
 bool has_refused_char(std::string_view utf8);
 // The cut text with every refused control character removed.
 std::string preprocess_value(std::string_view utf8);
+// The text as the library is to be given it, in out, which it returns. A reader takes "_xHHHH_"
+// (four hexadecimal digits) for the character U+HHHH, so the underscore that opens such a run
+// goes in as "_x005F_"; the library writes a control character as such a run itself, so a run
+// closed by one is opened too. The library refuses more than kMaxCellChars code points as given,
+// escapes included: a text whose escapes take it past them loses its last characters.
+const std::string& stored_text(std::string_view text, std::string& out);
 
 // ---- The export options map
 

@@ -111,9 +111,7 @@ public:
                 if (f) check(xlsx().worksheet_write_blank(ws_, row, col, f));
                 break;
             case Cell::Kind::text:
-                // The library takes terminated texts; a cut text is not.
-                scratch_.assign(c.text());
-                check(xlsx().worksheet_write_string(ws_, row, col, scratch_.c_str(), f));
+                text(row, col, c.text(), f);
                 break;
             case Cell::Kind::number:
                 check(xlsx().worksheet_write_number(ws_, row, col, c.number, f));
@@ -124,8 +122,8 @@ public:
         }
     }
     void text(lxw_row_t row, lxw_col_t col, std::string_view s, lxw_format* f) {
-        scratch_.assign(s);
-        check(xlsx().worksheet_write_string(ws_, row, col, scratch_.c_str(), f));
+        // Terminated, as the library takes texts; a cut text is not.
+        check(xlsx().worksheet_write_string(ws_, row, col, stored_text(s, scratch_).c_str(), f));
     }
     void number(lxw_row_t row, lxw_col_t col, double v, lxw_format* f) {
         check(xlsx().worksheet_write_number(ws_, row, col, v, f));
@@ -210,7 +208,8 @@ void write_record_sheet(lxw_workbook* wb, const Formats& fmt, const ReportInput&
     lxw_comment_options comment{};
     char no_author[] = "";
     comment.author = no_author;
-    const std::string comment_text(kMinutesComment);
+    std::string comment_text;
+    stored_text(kMinutesComment, comment_text);
     check(xlsx().worksheet_write_comment_opt(w.ws(), 0, 3, comment_text.c_str(), &comment));
 
     lxw_row_t r = 1;

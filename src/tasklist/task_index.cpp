@@ -98,7 +98,10 @@ void TaskIndex::append_entry(Columns& into, const core::Value& row) {
 }
 
 void TaskIndex::sync(const core::Value& tasks) {
-    if (synced_ && tasks.identity() == synced_list_ && core::stamps_drawn_on_this_thread() == synced_at_) return;
+    // A count is this thread's own: the index may have been synced on the start-up worker.
+    if (synced_ && tasks.identity() == synced_list_ && std::this_thread::get_id() == synced_thread_ &&
+        core::stamps_drawn_on_this_thread() == synced_at_)
+        return;
     const core::List& rows = tasks.items();
     size_t same = 0;
     if (rows.size() == cols_.size()) {
@@ -178,6 +181,7 @@ void TaskIndex::sync(const core::Value& tasks) {
         listed_stale_ = true;
     }
     synced_list_ = tasks.identity();
+    synced_thread_ = std::this_thread::get_id();
     synced_at_ = core::stamps_drawn_on_this_thread();
     synced_ = true;
 }

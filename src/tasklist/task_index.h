@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -99,7 +100,7 @@ private:
     // move with the tasks; a snapshot keeps its number, which at_ gives.
     struct Entry {
         const void* row = nullptr;  // the row node; nullptr for a row that is no node
-        uint32_t stamp = 0;         // its change stamp when the entry was made
+        uint64_t stamp = 0;         // its change stamp when the entry was made
         int32_t category = -1;      // into category_names_, -1 for a category that is no text
         bool deleted = false;
         long double updated = 0;    // the archive view's key
@@ -150,9 +151,10 @@ private:
     std::vector<uint32_t> free_snapshots_;
     uint32_t snapshot_count_ = 0;
 
-    // Where the last sync left off: nothing to look at while the list is the same node and this
-    // thread has made or changed no container since.
+    // Where the last sync left off: nothing to look at while the list is the same node and the
+    // thread that synced it has made or changed no container since.
     const void* synced_list_ = nullptr;
+    std::thread::id synced_thread_;
     uint64_t synced_at_ = 0;
     bool synced_ = false;
     // The order after the last sort: while no entry changed since, a sort on the same view and

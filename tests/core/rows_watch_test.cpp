@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using core::Value;
 
@@ -38,4 +39,17 @@ TEST(RowsWatch, ARowThatIsNoContainerIsNeverTakenAsTheSame) {
     rows.items().pop_back();
     watch.same(rows);
     EXPECT_TRUE(watch.same(rows));
+}
+
+TEST(RowsWatch, ARowChangedWhenTwoToThe32StampsHaveGoneIsSeen) {
+    Value rows = Value::list({Value::list({"a"})});
+    core::RowsWatch watch;
+    watch.same(rows);
+    Value row = std::as_const(rows)[0];
+    const uint64_t was = row.change_stamp();
+    // The change draws the first stamp after 2^32 more were handed out.
+    const uint64_t now = core::skip_change_stamps_for_tests(0);
+    core::skip_change_stamps_for_tests(was + (uint64_t(1) << 32) - now);
+    row.push_back(Value("b"));
+    EXPECT_FALSE(watch.same(rows));
 }

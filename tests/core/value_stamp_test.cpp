@@ -12,7 +12,7 @@ using core::Value;
 TEST(ChangeStamp, ReadsKeepItAndEveryWritingAccessDrawsANewOne) {
     Value row = Value::list({"a", "b"});
     const Value& view = row;
-    const uint32_t first = row.change_stamp();
+    const uint64_t first = row.change_stamp();
     EXPECT_NE(first, 0u);
     (void)view.items();
     (void)view[0];
@@ -20,7 +20,7 @@ TEST(ChangeStamp, ReadsKeepItAndEveryWritingAccessDrawsANewOne) {
     (void)view.size();
     EXPECT_EQ(row.change_stamp(), first);
 
-    std::set<uint32_t> seen{first};
+    std::set<uint64_t> seen{first};
     core::set_slot(row, 5, Value("x"));
     EXPECT_TRUE(seen.insert(row.change_stamp()).second);
     row[0] = Value("c");
@@ -31,7 +31,7 @@ TEST(ChangeStamp, ReadsKeepItAndEveryWritingAccessDrawsANewOne) {
     EXPECT_TRUE(seen.insert(row.change_stamp()).second);
 
     Value map = Value::dict();
-    const uint32_t m = map.change_stamp();
+    const uint64_t m = map.change_stamp();
     map.as_dict().set("k", Value(1));
     EXPECT_NE(map.change_stamp(), m);
 }
@@ -43,7 +43,7 @@ TEST(ChangeStamp, SharedNodeSharesItACopyGetsItsOwn) {
     Value copy = row.deep_copy();
     EXPECT_NE(copy.change_stamp(), row.change_stamp());
     // An inner change leaves the outer node's stamp: the caller looks at what it reads.
-    const uint32_t outer = row.change_stamp();
+    const uint64_t outer = row.change_stamp();
     const Value& view = row;
     Value inner = view[0];
     inner.push_back(Value(2));
@@ -57,7 +57,7 @@ TEST(ChangeStamp, ScalarsAndTextsHaveNone) {
 }
 
 TEST(ChangeStamp, NeverDrawnTwiceAcrossThreads) {
-    std::vector<std::vector<uint32_t>> drawn(4);
+    std::vector<std::vector<uint64_t>> drawn(4);
     std::vector<std::thread> threads;
     for (auto& out : drawn)
         threads.emplace_back([&out] {
@@ -68,7 +68,7 @@ TEST(ChangeStamp, NeverDrawnTwiceAcrossThreads) {
             }
         });
     for (auto& t : threads) t.join();
-    std::set<uint32_t> all;
+    std::set<uint64_t> all;
     size_t count = 0;
     for (const auto& out : drawn) {
         all.insert(out.begin(), out.end());
@@ -76,4 +76,17 @@ TEST(ChangeStamp, NeverDrawnTwiceAcrossThreads) {
     }
     EXPECT_EQ(all.size(), count);
     EXPECT_EQ(all.count(0u), 0u);
+}
+
+TEST(ChangeStamp, KeepRisingWhereThirtyTwoBitsEnd) {
+    // Stamps handed out to two short of 2^32, as weeks of threads taking a block each come to.
+    const uint64_t now = core::skip_change_stamps_for_tests(0);
+    core::skip_change_stamps_for_tests((((now >> 32) + 1) << 32) - 2 - now);
+    Value row = Value::list();
+    uint64_t last = row.change_stamp();
+    for (int i = 0; i < 4; ++i) {
+        row.push_back(Value(i));
+        EXPECT_GT(row.change_stamp(), last) << i;
+        last = row.change_stamp();
+    }
 }

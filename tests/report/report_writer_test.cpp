@@ -19,6 +19,7 @@ namespace {
 
 constexpr double kWidthPad = 0.7109375;  // the library stores a width with Excel's padding
 constexpr double kSerialTolerance = 1e-9;  // days: well below a millisecond
+constexpr size_t kMaxCell = report::kMaxCellChars;
 
 class ReportWriter : public testing::Test {
 protected:
@@ -159,6 +160,74 @@ TEST_F(ReportWriter, LongAndRefusedNotesAreCutAndCleaned) {
     const XlsxSheet& s = x.sheet("Tasks");
     EXPECT_EQ(shown(s, "I2"), std::string(32767, 'n'));
     EXPECT_EQ(shown(s, "I3"), "计划完成");
+}
+
+// What a user may type that a reader of the workbook could take for the format's own escape of a
+// character ("_xHHHH_"), in every text cell of both sheets.
+TEST_F(ReportWriter, TextsShapedLikeTheFormatsEscapeReadBackAsTyped) {
+    const std::vector<std::string> typed = {
+        "_x0041_",
+        "_xabcd_ 与 _xABCD_",  // hexadecimal digits of either case
+        "_X0041_",             // no escape: its x is upper case
+        "a_x00_b",
+        "_x004g_",
+        "止于_x004",
+        "_x005F_",
+        "__x0041__",
+        "_x0041_x0042_",  // two runs sharing an underscore
+        "_x0041\r",       // closed by a carriage return, which the library writes escaped
+        "行\r\n_x000D_",
+    };
+    const double start = 1715218200;
+    std::vector<ReportTask> tasks;
+    c.tomatos = Value::list();
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const std::string& t = typed[i];
+        const std::string uuid = "u" + std::to_string(i);
+        tasks.push_back({.name = t, .status = Value(t), .note = Value(t), .category = Value(t), .uuid = uuid,
+                         .sponser = Value(t)});
+        c.tomatos.push_back(record_of(start + 60.0 * i, start + 60.0 * i + 30, 1500, {{t, Value(uuid)}}, Value(t)));
+    }
+    c.tasks = tasks_of(tasks);
+    const Xlsx x = c.write();
+    const XlsxSheet& s = x.sheet("Tasks");
+    const XlsxSheet& r = x.sheet("Time Records");
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const std::string task_row = std::to_string(2 + i), record_row = std::to_string(1 + typed.size() - i);
+        for (const char* col : {"A", "B", "C", "E", "I"}) EXPECT_EQ(shown(s, col + task_row), typed[i]) << col << i;
+        for (const char* col : {"E", "F", "G"}) EXPECT_EQ(shown(r, col + record_row), typed[i]) << col << i;
+    }
+}
+
+TEST_F(ReportWriter, ANoteCleanedOfControlCharactersReadsBackAsCleaned) {
+    const std::vector<std::pair<std::string, std::string>> notes = {
+        {"\x0c_x0041_", "_x0041_"},
+        {"_x0041\x0b_", "_x0041_"},  // an escape's shape only once cleaned
+        {"_x0041\x01", "_x0041"},
+    };
+    std::vector<ReportTask> tasks;
+    for (const auto& [note, cleaned] : notes) {
+        tasks.push_back({.note = Value(note)});
+        c.tomatos.push_back(record_of(1715218200, 1715218260, 1500, {}, Value(note)));
+    }
+    c.tasks = tasks_of(tasks);
+    const Xlsx x = c.write();
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(shown(x.sheet("Tasks"), "I" + std::to_string(2 + i)), notes[i].second) << i;
+        // Newest first: the last record on row 2.
+        EXPECT_EQ(shown(x.sheet("Time Records"), "F" + std::to_string(1 + notes.size() - i)), notes[i].second) << i;
+    }
+}
+
+TEST_F(ReportWriter, ANoteWhoseEscapesOutgrowTheCellLosesItsLastCharacters) {
+    // A full cell's worth of text: escaped, it is longer than the library takes.
+    const std::string note = std::string(kMaxCell - 7, 'n') + "_x0041_";
+    c.tasks = tasks_of({{.note = note}});
+    c.tomatos = Value::list({record_of(1715218200, 1715218260, 1500, {}, Value(note))});
+    const Xlsx x = c.write();
+    // Without its last underscore it is no escape, and fits.
+    EXPECT_EQ(shown(x.sheet("Tasks"), "I2"), note.substr(0, note.size() - 1));
+    EXPECT_EQ(shown(x.sheet("Time Records"), "F2"), note.substr(0, note.size() - 1));
 }
 
 // Records of three days, stored oldest first, and the tasks their items name.

@@ -7,6 +7,7 @@
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,7 +26,7 @@ struct XlsxStyle {
 
 struct XlsxCell {
     std::string type;   // the t attribute: "" (number), "s", "inlineStr", "b", …
-    std::string value;  // the number's text, or the resolved string
+    std::string value;  // the number's text, or the resolved string with its escapes read
     XlsxStyle style;
     bool has_value = false;
     double number() const { return std::stod(value); }
@@ -102,12 +103,28 @@ private:
             if (c->GetName() == name) out.push_back(c);
         return out;
     }
+    // A stored text as the format's readers take it: left to right, "_xHHHH_" with four
+    // hexadecimal digits of either case is the character U+HHHH; anything else is itself.
+    static std::string unescape(const std::string& s) {
+        auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        std::string out;
+        for (size_t i = 0; i < s.size();) {
+            if (s.size() - i >= 7 && s[i] == '_' && s[i + 1] == 'x' && hex(s[i + 2]) && hex(s[i + 3]) &&
+                hex(s[i + 4]) && hex(s[i + 5]) && s[i + 6] == '_') {
+                out += wxString(wxUniChar(std::stoul(s.substr(i + 2, 4), nullptr, 16))).utf8_string();
+                i += 7;
+            } else {
+                out += s[i++];
+            }
+        }
+        return out;
+    }
     // The text of every <t> below n, in order (a plain or a rich-text string).
     static std::string texts(const wxXmlNode* n) {
         std::string out;
         for (const wxXmlNode* c = n->GetChildren(); c; c = c->GetNext()) {
             if (c->GetName() == "t")
-                out += c->GetNodeContent().utf8_string();
+                out += unescape(c->GetNodeContent().utf8_string());
             else if (c->GetType() == wxXML_ELEMENT_NODE)
                 out += texts(c);
         }

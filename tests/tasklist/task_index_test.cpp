@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "task_fixture.h"
@@ -187,6 +188,27 @@ TEST(TaskIndex, ARowThatIsNoListFailsAsTheFullPassesDoAndLeavesTheIndexWhole) {
     opt.filter = "<-全部->";
     index.sort(tasks, false, kDays[0]);
     expect_same_rows(tasklist::build_rows(tasks, opt), *index.listed(tasks, opt), "after the bad row went");
+}
+
+TEST(TaskIndex, ASyncOnAnotherThreadVouchesForNothingOnThisOne) {
+    // The start-up worker makes the index; this thread then edits a task, and asks when its own
+    // count of stamps drawn happens to be the worker's.
+    Value tasks = Value::list({make_row({.name = "a"}), make_row({.name = "b"})});
+    TaskIndex index;
+    RowOptions opt;
+    opt.filter = "<-全部->";
+    opt.today = core::civil_of(kDays[0]);
+    const uint64_t here = core::stamps_drawn_on_this_thread();
+    uint64_t worker = 0;
+    std::thread([&] {
+        while (core::stamps_drawn_on_this_thread() < here + 100) (void)Value::list();
+        index.listed(tasks, opt);
+        worker = core::stamps_drawn_on_this_thread();
+    }).join();
+    core::set_slot(tasks[0], core::C_TASK_NAME, Value("a2"));
+    while (core::stamps_drawn_on_this_thread() < worker) (void)Value::list();
+    ASSERT_EQ(core::stamps_drawn_on_this_thread(), worker);
+    expect_same_rows(tasklist::build_rows(tasks, opt), *index.listed(tasks, opt), "after the edit");
 }
 
 }  // namespace
