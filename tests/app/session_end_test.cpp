@@ -20,6 +20,7 @@
 
 #include "app/loop.h"
 #include "core/scratch.h"
+#include "signals_taken.h"
 
 extern char** environ;
 
@@ -43,7 +44,7 @@ struct EndSessionCounter {
 
 struct Installed {
     Installed() { platform::install_session_end(); }
-    ~Installed() { platform::remove_session_end(); }
+    ~Installed() { forget_session_end(); }
 };
 
 class SignalTest : public ::testing::TestWithParam<int> {};
@@ -93,7 +94,7 @@ TEST(SessionEnd, ASignalIsMarkedAtOnceForWhoeverHoldsTheThread) {
     ScopedEnv no_manager("SESSION_MANAGER", std::nullopt);
     EndSessionCounter counter;
     {
-        Installed installed;
+        platform::install_session_end();
         EXPECT_FALSE(platform::session_end_requested());
         EXPECT_FALSE(platform::wait_for_session_end(50ms));
         std::thread sender([] {
@@ -108,6 +109,7 @@ TEST(SessionEnd, ASignalIsMarkedAtOnceForWhoeverHoldsTheThread) {
         run_loop_until([&] { return counter.events > 0; });
         EXPECT_EQ(counter.events, 1);
         EXPECT_TRUE(counter.on_main_thread);
+        platform::remove_session_end();
     }
     // Requests still running after the loop end as well; a fresh start of the watch forgets it.
     EXPECT_TRUE(platform::session_end_requested());

@@ -1,6 +1,4 @@
-// The program's own handling of SIGTERM in a test that sends it to itself. The handler only marks
-// the end; no loop runs here to deliver it, which is what a request or a wait on the
-// user-interface thread meets.
+// SIGTERM, sent by a test to itself while a request is with the local stand-in of the service.
 #pragma once
 
 #include <signal.h>
@@ -10,25 +8,8 @@
 #include <optional>
 #include <thread>
 
-#include "core/scratch.h"
+#include "../signals_taken.h"
 #include "fake_service.h"
-#include "platform/session_end.h"
-
-class SignalsTaken {
-public:
-    SignalsTaken() { platform::install_session_end(); }
-    // A fresh install clears the mark, which would otherwise end every request of the tests after.
-    ~SignalsTaken() {
-        platform::remove_session_end();
-        platform::install_session_end();
-        platform::remove_session_end();
-    }
-    SignalsTaken(const SignalsTaken&) = delete;
-    SignalsTaken& operator=(const SignalsTaken&) = delete;
-
-private:
-    ScopedEnv no_manager_{"SESSION_MANAGER", std::nullopt};
-};
 
 // Sends SIGTERM to this process, from a thread of its own, once `n` requests have reached the
 // service and `after` has passed; `sent` is when.
