@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -282,13 +283,13 @@ bool wait_for_session_end(std::chrono::milliseconds limit) {
     while (!session_end_requested()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
-        if (fd < 0) {
-            std::this_thread::sleep_for(left);
-            continue;
-        }
-        // Readable once a signal has written it; the loop's source reads it later.
+        // The eventfd is readable once a signal has written it. On another thread than the loop's,
+        // the loop may read it first, and the session manager's end does not write it: the mark
+        // is looked at again every slice.
+        const auto slice = std::min(left, std::chrono::milliseconds(250));
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) std::this_thread::sleep_for(left);
+        if (fd < 0 || (poll(&p, 1, static_cast<int>(slice.count())) < 0 && errno != EINTR))
+            std::this_thread::sleep_for(slice);
     }
     return true;
 }
