@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/session_end.h"
+
 namespace background {
 namespace {
 
@@ -76,7 +78,9 @@ Handle start(std::string name, std::function<void()> fn) {
 
 Handle start_after(std::chrono::milliseconds delay, std::string name, std::function<void()> fn) {
     return start(std::move(name), [delay, fn = std::move(fn)] {
-        std::this_thread::sleep_for(delay);
+        // The end of the session cuts the wait short: the join after the loop must not hold the
+        // exit for it.
+        platform::wait_for_session_end(delay);
         fn();
     });
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cloud/payload.h"
+#include "cloud/report_text.h"
 #include "cloud/service_request.h"
 #include "cloud/sync_collect.h"
 #include "cloud/sync_exchange.h"
@@ -28,20 +29,31 @@ void set_account(core::Value& settings, const std::string& user_id, const std::s
     settings.as_dict().set("password", core::Value(digest));
 }
 
+class Busy {
+public:
+    explicit Busy(AccountView& view) : view_(view) { view_.set_busy(true); }
+    ~Busy() { view_.set_busy(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    AccountView& view_;
+};
+
 }  // namespace
 
 LoginResult CloudLogin(const std::string& user_id, const std::string& password) {
     LoginResult r;
     const std::optional<Reply> reply = post_form(
         address(core::C_URL_LOGIN), {{"email", user_id}, {"password", password}, {"from_client", "True"}},
-        core::C_LONG_TIMEOUT);
+        core::C_LONG_TIMEOUT, kTextReplyBytes);
     const std::optional<std::string> text = answered_text(reply, r.report);
     if (!text) return r;
     if (*text == "Login Succeed.") {
         r.report += kAccepted;
         r.result = 1;
     } else {
-        r.report += std::string(kFailedPrefix) + *text + "\n";
+        r.report += std::string(kFailedPrefix) + report_excerpt(*text) + "\n";
     }
     return r;
 }
@@ -69,7 +81,15 @@ bool change_login(AccountHost& host, AccountView& view) {
             user_id.clear();
     }
     if (!user_id.empty()) {
-        const LoginResult login = CloudLogin(user_id, digest);
+        const LoginResult login = [&] {
+            const Busy busy(view);
+            return CloudLogin(user_id, digest);
+        }();
+        // The end of the session cut the request short: a failed log-in, told to nobody.
+        if (login.result != 1 && host.ending()) {
+            set_account(host.settings(), "", "");
+            return false;
+        }
         if (login.result == 1) {
             view.show_message("登录账号" + user_id + "成功!", "登录成功");
             // A box that the end of the session closed opens no further box; the account is not
@@ -115,7 +135,11 @@ bool cloud_sync_now(AccountHost& host, AccountView& view) {
     }
     if (host.ending()) return false;
     const background::Handle worker = host.start_sync(true);
-    const std::string report = wait_for_own_report(worker);
+    const std::string report = [&] {
+        const Busy busy(view);
+        return wait_for_own_report(worker);
+    }();
+    if (host.ending()) return false;  // the wait gave way to the close
     // An abandoned merge changed no task: the result says so, and the save below keeps what was.
     const bool merged = host.collect_sync_results();
     // The collector's box may have been open when the session ended.

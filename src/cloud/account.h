@@ -31,8 +31,9 @@ public:
     virtual background::Handle start_sync(bool watching_lock) = 0;  // CloudGoSync
     virtual bool collect_sync_results() = 0;                        // CloudCheckInBoxTasks; false: merge abandoned
     virtual void write_user_data() = 0;                             // WriteUserData; throws core::SaveError
-    // True once the session has ended or the window is closing: the close has saved, and from
-    // then on no box may open and nothing more is written or started.
+    // True once the end of the session has been asked for or the window is closing: the close
+    // saves (or has saved), and from then on no box may open and nothing more is written or
+    // started.
     virtual bool ending() { return false; }
 };
 
@@ -49,6 +50,9 @@ public:
     virtual void update_block() = 0;                                                   // SetLoginSyncBtn
     virtual bool keep_sync_ticked() = 0;
     virtual void set_keep_sync_ticked(bool ticked) = 0;
+    // The busy cursor, while a request or the wait for one holds the user-interface thread:
+    // nothing else tells the user why the windows do not answer.
+    virtual void set_busy(bool busy) = 0;
 };
 
 // An account counts as logged in while user_id is a non-empty text.

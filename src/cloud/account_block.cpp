@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/utils.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/textdlg.h>
@@ -11,6 +12,7 @@
 #include "app/message_box.h"
 #include "app/ui_text.h"
 #include "core/constants.h"
+#include "platform/session_end.h"
 
 namespace cloud {
 namespace {
@@ -49,7 +51,8 @@ background::Handle FrameAccountHost::start_sync(bool watching_lock) { return fra
 bool FrameAccountHost::collect_sync_results() { return frame_.CloudCheckInBoxTasks(); }
 void FrameAccountHost::write_user_data() { frame_.WriteUserData(); }
 bool FrameAccountHost::ending() {
-    return frame_.shutdown || frame_.closing();
+    // A signal marks the end before the loop can deliver it: a request it cut short returns first.
+    return frame_.shutdown || frame_.closing() || platform::session_end_requested();
 }
 
 DialogAccountView::DialogAccountView(wxWindow* dialog, wxWindow* login_label, wxCheckBox* keep_sync,
@@ -99,6 +102,14 @@ bool DialogAccountView::keep_sync_ticked() { return keep_sync_ && keep_sync_->Is
 
 void DialogAccountView::set_keep_sync_ticked(bool ticked) {
     if (keep_sync_) keep_sync_->SetValue(ticked);
+}
+
+void DialogAccountView::set_busy(bool busy) {
+    // Shown at once: the toolkit flushes the display, no loop needs to run.
+    if (busy)
+        wxBeginBusyCursor();
+    else
+        wxEndBusyCursor();
 }
 
 }  // namespace cloud

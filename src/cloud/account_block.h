@@ -49,6 +49,7 @@ public:
     void update_block() override;
     bool keep_sync_ticked() override;
     void set_keep_sync_ticked(bool ticked) override;
+    void set_busy(bool busy) override;
 
 private:
     wxWindow* dialog_;

@@ -2,18 +2,16 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
 #include "cloud/curl_library.h"
 #include "core/constants.h"
+#include "platform/session_end.h"
 
 namespace cloud {
 namespace {
-
-// A reply larger than this is no answer the service gives; the request fails rather than fill
-// the memory.
-constexpr size_t kMaxReplyBytes = 64u << 20;
 
 std::mutex endpoint_mutex;
 ServiceEndpoint& endpoint_slot() {
@@ -26,14 +24,53 @@ const CurlLibrary& lib() { return *curl_library(); }
 
 struct Received {
     std::string body;
+    // A reply larger than this is no answer the page gives; the request fails rather than fill
+    // the memory.
+    size_t max_bytes = 0;
 };
 
 size_t on_data(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<Received*>(user);
     const size_t n = size * count;
-    if (r->body.size() + n > kMaxReplyBytes) return 0;  // libcurl ends the transfer with an error
+    if (r->body.size() + n > r->max_bytes) return 0;  // libcurl ends the transfer with an error
     r->body.append(data, n);
     return n;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The wait for data, measured from the last byte either way. libcurl's own low-speed rule
+// averages over a window that still holds the request's bytes, which nearly doubled the wait
+// after a request with a body.
+struct Silence {
+    CURL* handle = nullptr;
+    Clock::duration limit{};
+    bool connected = false;  // before that the connect time-out rules
+    curl_off_t down = -1, up = -1;
+    Clock::time_point last;
+};
+
+// libcurl calls this at least once a second, and whenever data moves; non-zero ends the request.
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    // Nobody waits for the answer once the session ends: the close must not wait for it.
+    if (platform::session_end_requested()) return 1;
+    auto* s = static_cast<Silence*>(user);
+    const Clock::time_point now = Clock::now();
+    if (!s->connected) {
+        curl_off_t handshake_done = 0;
+        if (lib().easy_getinfo(s->handle, CURLINFO_APPCONNECT_TIME_T, &handshake_done) != CURLE_OK ||
+            handshake_done == 0)
+            return 0;
+        s->connected = true;
+        s->last = now;
+    }
+    if (down != s->down || up != s->up) {
+        s->down = down;
+        s->up = up;
+        s->last = now;
+        return 0;
+    }
+    return now - s->last >= s->limit ? 1 : 0;
 }
 
 struct EasyDeleter {
@@ -53,8 +90,10 @@ std::string user_agent() {
 
 // Every request's frame. Returns false when an option is refused, which fails the request.
 bool set_frame(CURL* c, const std::string& url, int timeout, const ServiceEndpoint& ep, curl_slist* headers,
-               Received& received) {
-    const long wait = ep.timeout_seconds ? *ep.timeout_seconds : timeout;
+               Received& received, Silence& silence) {
+    const long connect = ep.connect_seconds ? *ep.connect_seconds : timeout;
+    silence.handle = c;
+    silence.limit = std::chrono::seconds(ep.silence_seconds ? *ep.silence_seconds : timeout);
     bool ok = lib().easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK;
     // Only HTTPS, and no redirects: a reply is the page's own answer or no answer.
     ok = ok && lib().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
@@ -65,10 +104,10 @@ bool set_frame(CURL* c, const std::string& url, int timeout, const ServiceEndpoi
     if (!ep.no_proxy.empty()) ok = ok && lib().easy_setopt(c, CURLOPT_NOPROXY, ep.no_proxy.c_str()) == CURLE_OK;
     // Signals would reach the whole process; the requests run on worker threads.
     ok = ok && lib().easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && lib().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, wait) == CURLE_OK;
-    // Fewer than one byte a second for `wait` seconds: the server has stopped answering.
-    ok = ok && lib().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok = ok && lib().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, wait) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK;
+    ok = ok && lib().easy_setopt(c, CURLOPT_XFERINFODATA, &silence) == CURLE_OK;
     ok = ok && lib().easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(ep.total_seconds)) == CURLE_OK;
     ok = ok && lib().easy_setopt(c, CURLOPT_USERAGENT, user_agent().c_str()) == CURLE_OK;
     ok = ok && lib().easy_setopt(c, CURLOPT_HTTPHEADER, headers) == CURLE_OK;
@@ -90,15 +129,17 @@ std::optional<Reply> perform(CURL* c, Received& received) {
 }
 
 template <class Body>
-std::optional<Reply> post(const std::string& url, int timeout, Body&& body) {
+std::optional<Reply> post(const std::string& url, int timeout, size_t max_reply, Body&& body) {
     try {
-        if (!curl_library()) return std::nullopt;
+        if (platform::session_end_requested() || !curl_library()) return std::nullopt;
         const ServiceEndpoint ep = service_endpoint();
         std::unique_ptr<CURL, EasyDeleter> c(lib().easy_init());
         auto headers = request_headers();
         if (!c || !headers) return std::nullopt;
         Received received;
-        if (!set_frame(c.get(), url, timeout, ep, headers.get(), received)) return std::nullopt;
+        received.max_bytes = max_reply;
+        Silence silence;
+        if (!set_frame(c.get(), url, timeout, ep, headers.get(), received, silence)) return std::nullopt;
         return body(c.get(), received);
     } catch (const std::exception&) {  // out of memory while building: no request was made
         return std::nullopt;
@@ -124,8 +165,8 @@ std::string address(std::string_view page_url) {
 }
 
 std::optional<Reply> post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
-                               int timeout) {
-    return post(url, timeout, [&](CURL* c, Received& received) -> std::optional<Reply> {
+                               int timeout, size_t max_reply) {
+    return post(url, timeout, max_reply, [&](CURL* c, Received& received) -> std::optional<Reply> {
         std::string form;
         for (const auto& [name, value] : fields) {
             char* n = lib().easy_escape(c, name.data(), static_cast<int>(name.size()));
@@ -147,8 +188,8 @@ std::optional<Reply> post_form(const std::string& url, const std::vector<std::pa
 }
 
 std::optional<Reply> post_file_part(const std::string& url, const std::string& name, std::string_view bytes,
-                                    int timeout) {
-    return post(url, timeout, [&](CURL* c, Received& received) -> std::optional<Reply> {
+                                    int timeout, size_t max_reply) {
+    return post(url, timeout, max_reply, [&](CURL* c, Received& received) -> std::optional<Reply> {
         std::unique_ptr<curl_mime, MimeDeleter> mime(lib().mime_init(c));
         curl_mimepart* part = mime ? lib().mime_addpart(mime.get()) : nullptr;
         if (!part || lib().mime_name(part, name.c_str()) != CURLE_OK ||
@@ -160,8 +201,8 @@ std::optional<Reply> post_file_part(const std::string& url, const std::string& n
     });
 }
 
-std::optional<Reply> post_empty(const std::string& url, int timeout) {
-    return post(url, timeout, [&](CURL* c, Received& received) -> std::optional<Reply> {
+std::optional<Reply> post_empty(const std::string& url, int timeout, size_t max_reply) {
+    return post(url, timeout, max_reply, [&](CURL* c, Received& received) -> std::optional<Reply> {
         if (lib().easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L) != CURLE_OK ||
             lib().easy_setopt(c, CURLOPT_POSTFIELDS, "") != CURLE_OK)
             return std::nullopt;

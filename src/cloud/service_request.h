@@ -2,6 +2,7 @@
 // reply or failing. The server is always authenticated against trusted authorities.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ struct ServiceEndpoint {
     std::string ca_file;   // PEM file of the authorities to trust; empty: the system's
     std::string no_proxy;  // hosts reached directly whatever the proxy variables say
     int total_seconds = 30;              // whole request, so a dripping server cannot hold it
-    std::optional<int> timeout_seconds;  // replaces every caller's connect and read time-out
+    std::optional<int> connect_seconds;  // replaces every caller's connect time-out
+    std::optional<int> silence_seconds;  // replaces every caller's wait for data
 };
 void set_service_endpoint(ServiceEndpoint endpoint);
 ServiceEndpoint service_endpoint();
@@ -31,15 +33,22 @@ struct Reply {
     std::string body;
 };
 
-// Each returns nullopt when no reply came: no connection, a time-out, a TLS failure, a reply too
-// large to keep, or any failure while building or sending the request. timeout is in seconds,
-// for connecting and for every wait for data.
+// The largest replies kept. The pages that answer a short text get no more than a page of a
+// portal or a proxy would hold; the task download may bring a whole task list.
+inline constexpr size_t kTextReplyBytes = size_t(1) << 20;
+inline constexpr size_t kTaskReplyBytes = size_t(64) << 20;
+
+// Each returns nullopt when no reply came: no connection, a time-out, a TLS failure, a reply
+// larger than max_reply bytes, the end of the session, or any failure while building or sending
+// the request. timeout is in seconds, for connecting and for each silence once connected: the
+// time since the last byte went out or came in, so a server that takes the request and says
+// nothing ends it then, while one that keeps sending is bounded only by the whole request's.
 std::optional<Reply> post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
-                               int timeout);
+                               int timeout, size_t max_reply);
 // A multipart body of one file part whose field name and file name are both `name`.
 std::optional<Reply> post_file_part(const std::string& url, const std::string& name, std::string_view bytes,
-                                    int timeout);
-std::optional<Reply> post_empty(const std::string& url, int timeout);
+                                    int timeout, size_t max_reply);
+std::optional<Reply> post_empty(const std::string& url, int timeout, size_t max_reply);
 
 // A reply body as text. The service declares no character set; it writes UTF-8. nullopt when
 // the bytes are not UTF-8.

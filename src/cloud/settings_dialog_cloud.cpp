@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
+#include <wx/utils.h>
 
 #include "app/handler_guard.h"
 #include "app/main_frame.h"
@@ -98,7 +99,10 @@ void D2_SettingsDialog::OnSetAutoCheckUpdate(int evt) {
     parent_->settings.as_dict().set("auto_check_update", core::Value(on));
     if (on) {
         show_splash_if_possible();
-        check_update_process();
+        {
+            const wxBusyCursor busy;  // the request holds the user-interface thread
+            check_update_process();
+        }
         show_splash_if_possible();
     } else {
         try {

@@ -8,6 +8,7 @@
 #include "cloud/sync_merge.h"
 #include "cloud/sync_worker.h"
 #include "core/constants.h"
+#include "platform/session_end.h"
 
 namespace cloud {
 namespace {
@@ -76,7 +77,8 @@ std::string wait_for_own_report(const background::Handle& worker, std::chrono::m
                 if (!report.empty()) map.set(kWatchingLockKey, core::Value(false));
             }
         }
-        std::this_thread::sleep_for(pause);
+        // The loop that would deliver the end of the session cannot run while this waits.
+        if (platform::wait_for_session_end(pause)) return taken ? report : std::string();
         if (taken) return report;
     }
 }

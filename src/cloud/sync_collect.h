@@ -33,7 +33,8 @@ std::string sync_result_text(const std::string& report, bool merged);
 // The immediate sync's wait: looks at the map every `pause` until the report of the flagged
 // worker is there, or `worker` has ended (a worker never started counts as ended); pauses once
 // more after the look that found it. Returns that report, possibly empty, and leaves
-// "watching_lock" false so the collector takes the rest.
+// "watching_lock" false so the collector takes the rest. Gives way at once to the end of the
+// session.
 std::string wait_for_own_report(const background::Handle& worker,
                                 std::chrono::milliseconds pause = std::chrono::milliseconds(300));
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cloud/payload.h"
+#include "cloud/report_text.h"
 #include "cloud/service_request.h"
 #include "core/constants.h"
 
@@ -14,9 +15,9 @@ constexpr const char* kPart = "post_content";
 
 // Any failure before a reply (building, compressing, sending) counts as a request without one.
 template <class Build>
-std::optional<Reply> send_json(const std::string& page, Build build_json, int timeout) {
+std::optional<Reply> send_json(const std::string& page, Build build_json, int timeout, size_t max_reply) {
     try {
-        return post_file_part(address(page), kPart, zlib_compress(build_json()), timeout);
+        return post_file_part(address(page), kPart, zlib_compress(build_json()), timeout, max_reply);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -45,7 +46,7 @@ std::optional<std::string> answered_text(const std::optional<Reply>& reply, std:
 Download download_exchange(const std::string& token, const core::Value& tasks, int timeout, std::string& report) {
     Download out;
     const std::optional<Reply> reply =
-        send_json(core::C_URL_R_TASKS, [&] { return download_request(token, tasks); }, timeout);
+        send_json(core::C_URL_R_TASKS, [&] { return download_request(token, tasks); }, timeout, kTaskReplyBytes);
     const std::optional<std::string> text = answered_text(reply, report);
     if (!text) return out;
     const std::optional<DownloadReply> parsed = parse_download_reply(*text);
@@ -57,7 +58,7 @@ Download download_exchange(const std::string& token, const core::Value& tasks, i
     out.in_box_tasks = parsed->in_box_tasks;
     out.out_box_tasks = parsed->out_box_tasks;
     if (out.return_text != "Succeed.") {
-        report += std::string(kFailedPrefix) + out.return_text + "\n";
+        report += std::string(kFailedPrefix) + report_excerpt(out.return_text) + "\n";
         return out;
     }
     report += kAccepted;
@@ -71,7 +72,8 @@ bool upload_exchange(const std::string& token, const core::Value& tasks, const c
     report += "\n" + std::to_string(asked) + "条本地任务需上传\n";
     if (asked == 0) return false;
     const std::optional<Reply> reply = send_json(
-        core::C_URL_W_TASKS, [&] { return upload_request(token, wanted_rows(tasks, out_box_tasks)); }, timeout);
+        core::C_URL_W_TASKS, [&] { return upload_request(token, wanted_rows(tasks, out_box_tasks)); }, timeout,
+        kTextReplyBytes);
     if (!reply) {
         report += kUploadFailed;
         return false;
@@ -86,7 +88,7 @@ bool upload_exchange(const std::string& token, const core::Value& tasks, const c
         report += kUploadTaken;
         return true;
     }
-    report += std::string(kFailedPrefix) + text + "\n";
+    report += std::string(kFailedPrefix) + report_excerpt(text) + "\n";
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "cloud/report_text.h"
 #include "cloud/service_request.h"
 #include "cloud/sync_exchange.h"
 #include "cloud/update_file.h"
@@ -25,14 +26,21 @@ std::string crlf(std::string_view text) {
     return out;
 }
 
-std::string remove_all(std::string text, std::string_view what) {
-    for (size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
-    return text;
+// One pass: a reply of many prefixes must not cost their number times its length.
+std::string remove_all(std::string_view text, std::string_view what) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t from = 0;;) {
+        const size_t at = text.find(what, from);
+        out.append(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return out;
+        from = at + what.size();
+    }
 }
 
 UpdateCheck ask_service() {
     UpdateCheck c;
-    const std::optional<Reply> reply = post_empty(address(core::C_URL_NEW_VERSION), core::C_LONG_TIMEOUT);
+    const std::optional<Reply> reply = post_empty(address(core::C_URL_NEW_VERSION), core::C_LONG_TIMEOUT, kTextReplyBytes);
     if (!reply) {
         c.report = kRequestFailed;
         return c;
@@ -47,7 +55,8 @@ UpdateCheck ask_service() {
     }
     c.report += "检查下载数据成功\n";
     c.succeeded = true;
-    c.version = remove_all(text, kVersionReplyPrefix);
+    // Its first line is shown on the splash and in the settings dialog; a line break stays.
+    c.version = cut_text(remove_all(text, kVersionReplyPrefix));
     return c;
 }
 

@@ -4,12 +4,19 @@
 #include <X11/SM/SMlib.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -20,8 +27,17 @@ namespace platform {
 
 namespace {
 
-guint sigterm_source = 0;
-guint sigint_source = 0;
+// Touched by the signal handler, on whatever thread the signal lands: lock-free atomics only.
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+std::atomic<bool> end_requested{false};
+std::atomic<bool> sigterm_arrived{false};
+std::atomic<bool> sigint_arrived{false};
+std::atomic<int> wake_fd{-1};  // an eventfd the handler writes; the loop watches it
+
+guint wake_source = 0;
+bool handlers_installed = false;
+struct sigaction old_sigterm {};
+struct sigaction old_sigint {};
 int signals_seen = 0;
 SmcConn smc = nullptr;
 bool end_raised = false;
@@ -38,6 +54,7 @@ void end_modal_dialogs() {
 
 // An end that nobody takes yet is kept for main(), and ends the loops that already run.
 void raise_or_keep() {
+    end_requested.store(true);
     ending = true;
     if (raise_end_session()) return;
     end_pending = true;
@@ -47,8 +64,7 @@ void raise_or_keep() {
 
 // First signal: the end-of-session close. If nobody takes it, or the user sends it again
 // because the close did not end the program, the loop is ended; a third gives up at once.
-gboolean on_signal(gpointer data) {
-    int sig = GPOINTER_TO_INT(data);
+void on_signal(int sig) {
     ++signals_seen;
     if (signals_seen == 1) {
         raise_or_keep();
@@ -57,7 +73,59 @@ gboolean on_signal(gpointer data) {
     } else {
         std::_Exit(128 + sig);
     }
+}
+
+void drain_wake_fd() {
+    uint64_t count = 0;
+    const int fd = wake_fd.load();
+    while (fd >= 0 && read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count)) {
+    }
+}
+
+// On the loop: each kind of signal that arrived since the last look counts once, as signals that
+// come together are seen once.
+gboolean on_wake(gint, GIOCondition, gpointer) {
+    drain_wake_fd();
+    if (sigterm_arrived.exchange(false)) on_signal(SIGTERM);
+    if (sigint_arrived.exchange(false)) on_signal(SIGINT);
     return G_SOURCE_CONTINUE;
+}
+
+void on_signal_arrived(int sig) {
+    const int saved_errno = errno;
+    end_requested.store(true);
+    (sig == SIGINT ? sigint_arrived : sigterm_arrived).store(true);
+    const uint64_t one = 1;
+    const int fd = wake_fd.load();
+    if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
+        // Full or gone: the mark is set all the same, and the loop looks at it when it wakes.
+    }
+    errno = saved_errno;
+}
+
+void install_signal_handlers() {
+    if (wake_fd.load() < 0) wake_fd.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    drain_wake_fd();
+    if (!wake_source && wake_fd.load() >= 0) wake_source = g_unix_fd_add(wake_fd.load(), G_IO_IN, on_wake, nullptr);
+    if (handlers_installed) return;
+    struct sigaction action {};
+    action.sa_handler = on_signal_arrived;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, &old_sigterm);
+    sigaction(SIGINT, &action, &old_sigint);
+    handlers_installed = true;
+}
+
+void remove_signal_handlers() {
+    if (handlers_installed) {
+        sigaction(SIGTERM, &old_sigterm, nullptr);
+        sigaction(SIGINT, &old_sigint, nullptr);
+        handlers_installed = false;
+    }
+    // The eventfd stays open: a handler may still be running on another thread.
+    if (wake_source) g_source_remove(wake_source);
+    wake_source = 0;
 }
 
 // ---- XSMP
@@ -191,8 +259,10 @@ bool install_session_end() {
     end_raised = false;
     end_pending = false;
     ending = false;
-    if (!sigterm_source) sigterm_source = g_unix_signal_add(SIGTERM, on_signal, GINT_TO_POINTER(SIGTERM));
-    if (!sigint_source) sigint_source = g_unix_signal_add(SIGINT, on_signal, GINT_TO_POINTER(SIGINT));
+    end_requested.store(false);
+    sigterm_arrived.store(false);
+    sigint_arrived.store(false);
+    install_signal_handlers();
     return smc || open_session_manager();
 }
 
@@ -204,13 +274,31 @@ bool take_pending_end_session() {
 
 bool session_ending() { return ending; }
 
+bool session_end_requested() { return end_requested.load(); }
+
+bool wait_for_session_end(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    const int fd = wake_fd.load();
+    while (!session_end_requested()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        // The eventfd is readable once a signal has written it. On another thread than the loop's,
+        // the loop may read it first, and the session manager's end does not write it: the mark
+        // is looked at again every slice.
+        const auto slice = std::min(left, std::chrono::milliseconds(250));
+        pollfd p{fd, POLLIN, 0};
+        if (fd < 0 || (poll(&p, 1, static_cast<int>(slice.count())) < 0 && errno != EINTR))
+            std::this_thread::sleep_for(slice);
+    }
+    return true;
+}
+
 bool session_end_connected() { return smc != nullptr; }
 
 void remove_session_end() {
     close_session_manager();
-    if (sigterm_source) g_source_remove(sigterm_source);
-    if (sigint_source) g_source_remove(sigint_source);
-    sigterm_source = sigint_source = 0;
+    remove_signal_handlers();
     ending = false;
 }
 

@@ -4,8 +4,12 @@
 // (every desktop's session manager speaks it) and treat its "save yourself before shutdown" and
 // "die" as the end of the session; SIGTERM and SIGINT are taken the same way. Each raises
 // wxEVT_QUERY_END_SESSION on the application object, on the user-interface thread, from the
-// toolkit's main loop, never inside a signal handler.
+// toolkit's main loop, never inside a signal handler. The handler only marks the end and wakes
+// the loop, so that code holding the user-interface thread (a request, a wait) can see the mark
+// and give way at once.
 #pragma once
+
+#include <chrono>
 
 namespace platform {
 
@@ -23,6 +27,17 @@ bool take_pending_end_session();
 // Whether the session is ending: a signal or the session manager's end has arrived since
 // install_session_end. From then on nobody is there to answer a question.
 bool session_ending();
+
+// Whether the end of the session has been asked for: from the moment a signal arrives (its
+// handler sets the mark) or the session manager's end is taken. Any thread may ask. The mark
+// outlives remove_session_end, so that requests still running after the event loop end too;
+// install_session_end clears it.
+bool session_end_requested();
+
+// Sleeps for `limit`, or less when the end of the session is asked for meanwhile; returns
+// session_end_requested(). Meant for waits on the user-interface thread, where the loop that
+// would deliver the end cannot run.
+bool wait_for_session_end(std::chrono::milliseconds limit);
 
 // Whether a session manager holds our registration now.
 bool session_end_connected();

@@ -1,10 +1,15 @@
 #include "app/background_threads.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
+
+#include "signals_taken.h"
 
 namespace {
 
@@ -15,6 +20,19 @@ TEST(BackgroundThreads, JoinWaitsForADelayedCall) {
     background::join_all();
     EXPECT_TRUE(ran);
     EXPECT_EQ(background::pending(), 0u);
+}
+
+// The delayed update check must not hold the exit after a session's end for the rest of its
+// delay: it runs at once, and its request fails as every request does then.
+TEST(BackgroundThreads, TheEndOfTheSessionCutsADelayShort) {
+    SignalsTaken signals;
+    std::atomic<bool> ran{false};
+    background::start_after(std::chrono::seconds(60), "test", [&] { ran = true; });
+    const auto start = std::chrono::steady_clock::now();
+    kill(getpid(), SIGTERM);
+    background::join_all();
+    EXPECT_TRUE(ran);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(BackgroundThreads, AThrowingThreadDoesNotEndTheProcess) {

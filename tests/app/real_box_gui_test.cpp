@@ -17,6 +17,7 @@
 #include "../wx_assert.h"
 #include "frame_fixture.h"
 #include "modal_hand.h"
+#include "../signals_taken.h"
 #include "platform/session_end.h"
 #include "tasklist/task_dialog.h"
 
@@ -83,7 +84,7 @@ protected:
         platform::install_session_end();
     }
     void TearDown() override {
-        platform::remove_session_end();
+        forget_session_end();
         RealBoxTest::TearDown();
     }
 

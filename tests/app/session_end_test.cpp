@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/app.h>
@@ -18,6 +20,7 @@
 
 #include "app/loop.h"
 #include "core/scratch.h"
+#include "signals_taken.h"
 
 extern char** environ;
 
@@ -41,7 +44,7 @@ struct EndSessionCounter {
 
 struct Installed {
     Installed() { platform::install_session_end(); }
-    ~Installed() { platform::remove_session_end(); }
+    ~Installed() { forget_session_end(); }
 };
 
 class SignalTest : public ::testing::TestWithParam<int> {};
@@ -82,6 +85,36 @@ TEST(SessionEnd, SecondSignalEndsTheMainLoopWhenTheFirstDidNot) {
     wxTheApp->CallAfter([] { kill(getpid(), SIGTERM); });
     wxTheApp->MainLoop();
     EXPECT_EQ(counter.events, 1);
+}
+
+// Code that holds the user-interface thread (a request, a wait for one) keeps the loop from
+// delivering the end; the handler's mark tells it at once, and the loop raises the event later.
+TEST(SessionEnd, ASignalIsMarkedAtOnceForWhoeverHoldsTheThread) {
+    using namespace std::chrono_literals;
+    ScopedEnv no_manager("SESSION_MANAGER", std::nullopt);
+    EndSessionCounter counter;
+    {
+        platform::install_session_end();
+        EXPECT_FALSE(platform::session_end_requested());
+        EXPECT_FALSE(platform::wait_for_session_end(50ms));
+        std::thread sender([] {
+            std::this_thread::sleep_for(300ms);
+            kill(getpid(), SIGTERM);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(platform::wait_for_session_end(30s));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        sender.join();
+        EXPECT_EQ(counter.events, 0);
+        run_loop_until([&] { return counter.events > 0; });
+        EXPECT_EQ(counter.events, 1);
+        EXPECT_TRUE(counter.on_main_thread);
+        platform::remove_session_end();
+    }
+    // Requests still running after the loop end as well; a fresh start of the watch forgets it.
+    EXPECT_TRUE(platform::session_end_requested());
+    Installed again;
+    EXPECT_FALSE(platform::session_end_requested());
 }
 
 TEST(SessionEnd, WithoutSessionManagerOnlyTheSignalsAreConnected) {

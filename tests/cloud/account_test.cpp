@@ -2,8 +2,10 @@
 // a host stands for the main window, the local stand-in for the service.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <thread>
 
 #include "cloud/account.h"
 #include "cloud/payload.h"
@@ -13,6 +15,7 @@
 #include "core/files.h"
 #include "replies.h"
 #include "service_fixture.h"
+#include "signal_fixture.h"
 #include "sync_rows.h"
 
 namespace {
@@ -52,7 +55,8 @@ public:
         if (fail_write) throw core::SaveError("tasks.t: No space left on device");
         written_settings = settings_.deep_copy();
     }
-    bool ending() override { return ended; }
+    // As the main window's: a signal counts from the moment it arrives.
+    bool ending() override { return ended || platform::session_end_requested(); }
     // The session ends while the box titled `end_on` is open.
     void box_shown(const std::string& title) {
         if (title == end_on) ended = true;
@@ -74,18 +78,22 @@ class View : public cloud::AccountView {
 public:
     View(std::vector<std::string>& events, Host* h = nullptr) : host(h), events_(events) {}
     std::optional<std::string> ask_account_name(const std::string& stored) override {
+        box_opens();
         events_.push_back("ask name [" + stored + "]");
         return take();
     }
     std::optional<std::string> ask_password() override {
+        box_opens();
         events_.push_back("ask password");
         return take();
     }
     void show_message(const std::string& text, const std::string& title) override {
+        box_opens();
         events_.push_back(title + ": " + text);
         if (host) host->box_shown(title);
     }
     bool ask_yes_no(const std::string& text, const std::string& title) override {
+        box_opens();
         events_.push_back(title);
         if (host) host->box_shown(title);
         return host && host->ended ? false : yes;  // a box the session ended answers no
@@ -97,13 +105,22 @@ public:
         events_.push_back(t ? "tick" : "untick");
         ticked = t;
     }
+    void set_busy(bool b) override {
+        if (busy == b) events_.push_back("busy cursor set twice");
+        busy = b;
+    }
 
     std::deque<std::optional<std::string>> answers;
     bool yes = false;
     bool ticked = true;
     Host* host = nullptr;
+    std::atomic<bool> busy{false};  // read by the service's side while a request waits
 
 private:
+    // A box under the busy cursor would tell the user to wait for it.
+    void box_opens() {
+        if (busy) events_.push_back("box under the busy cursor");
+    }
     std::optional<std::string> take() {
         if (answers.empty()) return std::nullopt;
         auto a = answers.front();
@@ -203,7 +220,7 @@ TEST_F(AccountTest, RefusedAndFailedLogInsShowTheWholeReport) {
     } cases[] = {
         {"refused", answer(200, "Login failed."), "向服务器发起通讯成功\n接收回应数据成功\n失败：Login failed.\n"},
         {"a trailing line break", answer(200, "Login Succeed.\n"),
-         "向服务器发起通讯成功\n接收回应数据成功\n失败：Login Succeed.\n\n"},
+         "向服务器发起通讯成功\n接收回应数据成功\n失败：Login Succeed. \n"},
         {"a trailing blank", answer(200, "Login Succeed. "),
          "向服务器发起通讯成功\n接收回应数据成功\n失败：Login Succeed. \n"},
         {"another case", answer(200, "login succeed."), "向服务器发起通讯成功\n接收回应数据成功\n失败：login succeed.\n"},
@@ -228,6 +245,34 @@ TEST_F(AccountTest, RefusedAndFailedLogInsShowTheWholeReport) {
         EXPECT_EQ(setting("password"), Value("")) << c.what;
     }
     EXPECT_TRUE(service->requests_to("get_task_list.html").empty());
+}
+
+// A portal's or a proxy's page in place of the answer: the box shows a few short lines, never
+// the page (one label per line of it held the window for seconds to minutes).
+TEST_F(AccountTest, AnErrorPageAnsweringTheLogInIsToldInAFewShortLines) {
+    std::string page = "<!DOCTYPE html>\n";
+    while (page.size() < 400 * 1024) page += "<p>\u8bf7\u5148\u767b\u5f55\u7f51\u7edc Please sign in to the network</p>\r\n";
+    const struct {
+        const char* what;
+        Reply reply;
+        std::string report_start;
+    } cases[] = {
+        {"a 400 KiB page", answer(200, page), "向服务器发起通讯成功\n接收回应数据成功\n失败：<!DOCTYPE html> <p>"},
+        {"the same page in place of an error status", answer(502, page), "向服务器发起通讯成功\n接收回应数据失败\n"},
+        {"a page past 1 MiB is no answer", answer(200, page + page + page), "向服务器发起通讯失败\n"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        service->script("check_sign_in.html", c.reply);
+        view.answers = {"alice", "secret"};
+        EXPECT_TRUE(cloud::change_login(host, view));
+        ASSERT_EQ(events.size(), 4u) << c.what;
+        const std::string report = events[2].substr(std::string("登录失败: ").size());
+        EXPECT_EQ(report.substr(0, c.report_start.size()), c.report_start) << c.what;
+        EXPECT_LE(report.size(), 2000u) << c.what;
+        EXPECT_LE(std::count(report.begin(), report.end(), '\n'), 12) << c.what;
+        EXPECT_EQ(setting("user_id"), Value("")) << c.what;
+    }
 }
 
 TEST_F(AccountTest, LogOutForgetsTheAccountBeforeTheQuestion) {
@@ -424,6 +469,70 @@ TEST_F(AccountTest, TheSessionEndingDuringTheSyncsBoxesWritesNothingMore) {
     events.clear();  // and once it has ended, no sync starts
     EXPECT_FALSE(cloud::cloud_sync_now(host, view));
     EXPECT_TRUE(events.empty());
+}
+
+// The busy cursor is on while the service keeps the user-interface thread waiting, the log-in's
+// request and the immediate sync's wait, and never under a box (the View tells).
+TEST_F(AccountTest, TheBusyCursorShowsWhileTheServiceIsAwaited) {
+    auto login_gate = std::make_shared<fake::Gate>();
+    auto sync_gate = std::make_shared<fake::Gate>();
+    service->script("check_sign_in.html", answer(200, "Login Succeed.", login_gate));
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed."), sync_gate));
+    view.answers = {"alice", "secret"};
+    std::atomic<bool> busy_at_login{false}, busy_at_sync{false};
+    std::thread service_side([&] {
+        if (service->wait_for_requests(1)) busy_at_login = view.busy.load();
+        login_gate->open();
+        if (service->wait_for_requests(2)) busy_at_sync = view.busy.load();
+        sync_gate->open();
+    });
+    EXPECT_TRUE(cloud::change_login(host, view));
+    service_side.join();
+    EXPECT_TRUE(busy_at_login);
+    EXPECT_TRUE(busy_at_sync);
+    EXPECT_FALSE(view.busy);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "box under the busy cursor"), 0);
+    EXPECT_EQ(events.back(), "block");
+}
+
+// A signal arrives while the log-in's reply drips in: the request ends at once, as a failed one
+// that nobody is shown, and the close (which the loop runs next) finds no account stored.
+TEST_F(AccountTest, TheEndOfTheSessionCutsTheLogInShort) {
+    SignalsTaken signals;
+    fake::Reply drip = answer(200, "Login Succeed.");
+    drip.mode = Reply::Mode::drip;
+    drip.seconds = 0.8;
+    service->script("check_sign_in.html", drip);
+    view.answers = {"alice", "secret"};
+    TermOnceRequested term(*service, 1, std::chrono::milliseconds(500));
+    EXPECT_FALSE(cloud::change_login(host, view));
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(term.sent());
+    EXPECT_LT(ended - *term.sent(), std::chrono::milliseconds(1500));
+    EXPECT_EQ(events, (std::vector<std::string>{"ask name []", "ask password"}));
+    EXPECT_EQ(setting("user_id"), Value(""));
+    EXPECT_FALSE(view.busy);
+}
+
+// The same during the immediate sync's wait: the wait gives way at once, and the worker's own
+// request ends too, so the join after the loop does not hold the exit.
+TEST_F(AccountTest, TheEndOfTheSessionEndsTheImmediateSyncsWaitAndItsRequest) {
+    SignalsTaken signals;
+    host.settings_.as_dict().set("user_id", Value("alice"));
+    host.settings_.as_dict().set("password", Value(kTestDigest));
+    fake::Reply drip = answer(200, fake::download_reply("Succeed."));
+    drip.mode = Reply::Mode::drip;
+    drip.seconds = 0.8;
+    service->script("get_task_list.html", drip);
+    TermOnceRequested term(*service, 1, std::chrono::milliseconds(500));
+    EXPECT_FALSE(cloud::cloud_sync_now(host, view));
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(term.sent());
+    EXPECT_LT(ended - *term.sent(), std::chrono::milliseconds(1000));
+    background::join_all();
+    EXPECT_LT(std::chrono::steady_clock::now() - *term.sent(), std::chrono::milliseconds(1500));
+    EXPECT_EQ(events, (std::vector<std::string>{"sync flagged"}));
+    EXPECT_FALSE(view.busy);
 }
 
 TEST(AccountBlockState, LabelsFollowTheStoredName) {

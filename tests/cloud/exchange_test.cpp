@@ -11,6 +11,7 @@
 #include "core/scratch.h"
 #include "replies.h"
 #include "service_fixture.h"
+#include "signal_fixture.h"
 #include "sync_rows.h"
 
 namespace {
@@ -88,6 +89,13 @@ TEST_F(ExchangeTest, DownloadReportLines) {
         {"only sample rows", answer(200, fake::download_reply("Succeed.", "[" + row_json("s", sample, 5) + "]")),
          ok + "登录成功，解析回应数据成功\n已下载0条云端任务\n", 0},
         {"dropped connection", mode(Reply::Mode::drop, 0), "向服务器发起通讯失败\n", 0},
+        // The service's words go into the report on one short line.
+        {"a long return text", answer(200, fake::download_reply("维护中\\n" + std::string(300, 'x'))),
+         ok + "失败：维护中 " + std::string(195, 'x') + "…\n", 0},
+        // The task download may be large; only the short text pages have the small cap.
+        {"a reply past a text page's cap",
+         answer(200, fake::download_reply("Succeed.", "[" + row_json(std::string(1536 * 1024, 'n'), "u8", 5) + "]")),
+         ok + "登录成功，解析回应数据成功\n已下载1条云端任务\n", 1},
     };
     for (const auto& c : cases) {
         service->script("get_task_list.html", c.reply);
@@ -113,19 +121,22 @@ TEST_F(ExchangeTest, UploadReportLines) {
     const struct {
         const char* what;
         Reply reply;
-        const char* tail;
+        std::string tail;
         bool taken;
     } cases[] = {
         {"taken", answer(200, "Succeed."), "上传云端数据成功\n云端接收成功", true},
         {"status 500", answer(500, "Succeed."), "上传云端数据成功\n云端接收失败", false},
-        {"another text", answer(200, "Succeed.\n"), "上传云端数据成功\n失败：Succeed.\n\n", false},
+        {"another text", answer(200, "Succeed.\n"), "上传云端数据成功\n失败：Succeed. \n", false},
         {"dropped", mode(Reply::Mode::drop, 0), "上传云端数据失败\n", false},
+        {"a long text", answer(200, "<html>\r\n" + std::string(300, 'x')),
+         "上传云端数据成功\n失败：<html>  " + std::string(191, 'x') + "…\n", false},
+        {"an answer past 1 MiB", answer(200, std::string(1100 * 1024, 'x')), "上传云端数据失败\n", false},
     };
     for (const auto& c : cases) {
         service->script("put_task_list.html", c.reply);
         std::string report;
         EXPECT_EQ(cloud::upload_exchange(kToken, tasks, Value::list({Value("u2")}), 2, report), c.taken) << c.what;
-        EXPECT_EQ(report, std::string("\n1条本地任务需上传\n") + c.tail) << c.what;
+        EXPECT_EQ(report, "\n1条本地任务需上传\n" + c.tail) << c.what;
     }
 }
 
@@ -187,27 +198,67 @@ TEST_F(ExchangeTest, TheProxyVariablesAreHonoured) {
     EXPECT_EQ(proxied, "向服务器发起通讯失败\n");
 }
 
-TEST_F(ExchangeTest, ServersThatStopAnsweringEndAsFailedRequests) {
-    cloud::ServiceEndpoint ep = endpoint_of(*service);
-    ep.total_seconds = 3;
-    cloud::set_service_endpoint(ep);
+// Each bound ends a request by itself, the other two set well above it.
+TEST_F(ExchangeTest, EachTimeOutEndsARequestByItself) {
     const struct {
         const char* what;
-        Reply reply;
-        bool stall;
+        int connect, silence, total;
+        std::optional<Reply> reply;  // none: the handshake never ends
+        double earliest, latest;     // seconds
     } cases[] = {
-        {"a reply after the read time-out", mode(Reply::Mode::slow, 6, fake::download_reply("Succeed.")), false},
-        {"a reply that drips past the total bound", mode(Reply::Mode::drip, 0.4, fake::download_reply("Succeed.")),
-         false},
-        {"a handshake that never ends", Reply{}, true},
+        {"a handshake that never ends", 2, 60, 60, std::nullopt, 1.5, 5},
+        // Silence after the body went out; libcurl's own rule counted the body as traffic and
+        // waited about twice as long, so the reply after 5 s arrived.
+        {"a server silent after the request", 60, 2, 60, mode(Reply::Mode::slow, 5, fake::download_reply("Succeed.")),
+         1.5, 4.5},
+        {"a reply that drips past the whole request's bound", 60, 60, 3,
+         mode(Reply::Mode::drip, 0.4, fake::download_reply("Succeed.")), 2.5, 6},
     };
     for (const auto& c : cases) {
-        service->stall_handshakes(c.stall);
-        service->script("get_task_list.html", c.reply);
+        cloud::ServiceEndpoint ep = endpoint_of(*service);
+        ep.connect_seconds = c.connect;
+        ep.silence_seconds = c.silence;
+        ep.total_seconds = c.total;
+        cloud::set_service_endpoint(ep);
+        service->stall_handshakes(!c.reply);
+        if (c.reply) service->script("get_task_list.html", *c.reply);
         const auto start = Clock::now();
-        EXPECT_EQ(download(), "向服务器发起通讯失败\n") << c.what;  // a 2 s time-out each
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << c.what;
+        EXPECT_EQ(download(), "向服务器发起通讯失败\n") << c.what;
+        const std::chrono::duration<double> took = Clock::now() - start;
+        EXPECT_GE(took.count(), c.earliest) << c.what;
+        EXPECT_LT(took.count(), c.latest) << c.what;
     }
+}
+
+// The wait is for silence, not for speed: a reply that keeps coming, however slowly, is bounded
+// only by the whole request's time-out. (libcurl's low-speed rule cut it once the request's own
+// bytes had left its window.)
+TEST_F(ExchangeTest, AReplyThatDripsMoreOftenThanTheWaitArrives) {
+    cloud::ServiceEndpoint ep = endpoint_of(*service);
+    ep.silence_seconds = 3;
+    ep.total_seconds = 60;
+    cloud::set_service_endpoint(ep);
+    service->script("check_sign_in.html", mode(Reply::Mode::drip, 1.8, "Welcome"));
+    const std::optional<cloud::Reply> reply =
+        cloud::post_form(cloud::address(core::C_URL_LOGIN), {{"email", "alice"}}, 60, cloud::kTextReplyBytes);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, "Welcome");
+}
+
+// Whatever its time-outs, a request in flight ends at once when the session ends, and one asked
+// for after that is never sent.
+TEST_F(ExchangeTest, TheEndOfTheSessionEndsARequestAtOnce) {
+    SignalsTaken signals;
+    service->script("get_task_list.html", mode(Reply::Mode::drip, 0.8, fake::download_reply("Succeed.")));
+    TermOnceRequested term(*service, 1, std::chrono::milliseconds(500));
+    EXPECT_EQ(download(), "向服务器发起通讯失败\n");
+    const auto ended = Clock::now();
+    ASSERT_TRUE(term.sent());
+    EXPECT_LT(ended - *term.sent(), std::chrono::milliseconds(1500));
+    service->script("get_task_list.html", answer(200, fake::download_reply("Succeed.")));
+    EXPECT_EQ(download(), "向服务器发起通讯失败\n");
+    EXPECT_EQ(service->requests().size(), 1u);
 }
 
 TEST_F(ExchangeTest, ASlowReplyWithinTheTimeOutArrives) {

@@ -198,7 +198,7 @@ TEST_F(AccountTest, AFailedLogInShowsItsReportAndStoresNothing) {
                       ExpectEntry(std::string("wrong"), wxID_OK), ExpectMessage(wxID_OK, &failed));
     });
     EXPECT_EQ(failed.caption, "登录失败");
-    EXPECT_EQ(failed.message, "向服务器发起通讯成功\n接收回应数据成功\n失败：Login Succeed.\n\n");
+    EXPECT_EQ(failed.message, "向服务器发起通讯成功\n接收回应数据成功\n失败：Login Succeed. \n");
     EXPECT_EQ(failed.parent, d);
     EXPECT_EQ(block_state(*d), logged_out_block(false));
     EXPECT_EQ(frame->setting("user_id"), Value(""));

@@ -65,6 +65,17 @@ TEST_F(UpdateCheckTest, EveryPrefixIsRemovedAndALineBreakStays) {
     EXPECT_EQ(cloud::get_update_from_file(), "有新版本： 1.9.0.0101");
 }
 
+// The first line is shown on the splash and in the settings dialog.
+TEST_F(UpdateCheckTest, TheRecordedVersionIsShortAndAHugeReplyIsNoAnswer) {
+    service->script("check_update.html", answer(200, "当前最新版岚禾·时光 1.8.11." + std::string(300, '9')));
+    check_update_process();
+    matches("1\\.8\\.11\\.9{192}…\r\n" + kStamp + "\r\n向服务器发起通讯成功\r\n接收回应数据成功\r\n检查下载数据成功\r\n");
+    service->script("check_update.html", answer(200, "当前最新版岚禾·时光 2.0.0.0001" + std::string(1100 * 1024, ' ')));
+    check_update_process();
+    EXPECT_NE(file().find("\r\n向服务器发起通讯失败\r\n"), std::string::npos);
+    EXPECT_EQ(cloud::get_update_from_file(), "有新版本： 1.8.11." + std::string(192, '9') + "…");
+}
+
 TEST_F(UpdateCheckTest, FailedChecksAppendTheirBlockAndKeepTheFirstLine) {
     const std::string before = "1.8.11.0901\r\n2024,08,28,10,00,05\r\n向服务器发起通讯成功\r\n接收回应数据成功\r\n检查下载数据成功\r\n";
     write_bytes(dir / "latest_version.txt", before);

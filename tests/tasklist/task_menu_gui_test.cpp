@@ -8,6 +8,7 @@
 #include "list_gui_fixture.h"
 #include "platform/session_end.h"
 #include "platform/shell_open.h"
+#include "signals_taken.h"
 
 using core::Value;
 
@@ -175,7 +176,7 @@ TEST_F(MenuTest, TheEndOfTheSessionTakesDownAnOpenMenuBeforeTheWindowGoes) {
     wxMouseEvent click(wxEVT_RIGHT_UP);
     click.SetEventObject(list());
     list()->GetEventHandler()->ProcessEvent(click);
-    platform::remove_session_end();
+    forget_session_end();
 
     EXPECT_TRUE(opened);
     EXPECT_TRUE(closed);
