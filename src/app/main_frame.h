@@ -338,4 +338,8 @@ private:
     void destroy_window();
     void end_open_modal_dialogs();
     bool destroy_requested_ = false;  // destroy_window has run; the deletion may still wait
+    // C_UUID of the task the add button made, from the editor's opening until the editor has saved
+    // it or its opener has returned; empty otherwise.
+    std::string unsaved_new_task_;
+    void drop_unsaved_new_task();  // marks it deleted, as a cancelled editor would
 };

@@ -82,6 +82,9 @@ void D0_MainFrame::OnWindowClose(CloseForm form) {
 // can wait, and open no dialog.
 void D0_MainFrame::close_session_end() {
     end_open_modal_dialogs();
+    // The editors just ended return only after this close: a new task whose editor has not saved
+    // it would be stored as a live one.
+    drop_unsaved_new_task();
     if (period_running(curr_tomato)) CountDownClose(true);
     wait_for_record_saves();  // every record is in record.json before the process may end
     TimerRefresh.Stop();

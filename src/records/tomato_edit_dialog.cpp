@@ -142,6 +142,14 @@ void D5_TomatoEditDialog::build_controls() {
 
     SetSizer(sizer);
     SetAutoLayout(true);
+    // A client size set here has wxGTK show the dialog at once, where it is centred below. Without
+    // one, while the toolkit has no frame size of the window manager's to go by (the main window
+    // not framed yet at the start of a run, or hidden in the tray), it waits for that size and
+    // leaves the place to the manager, which puts the dialog in the screen's corner when the main
+    // window is not on screen. A client size equal to the current one counts for none.
+    const wxSize client = GetClientSize();
+    SetClientSize(client + wxSize(0, 1));
+    SetClientSize(client);
     Layout();
     CentreOnParent();
     for (int col = 0; col < 4; ++col) sizer->AddGrowableCol(col);

@@ -109,6 +109,8 @@ int D0_MainFrame::OnTaskList_DoubleClick(long row) {
             if (result == wxID_OK) tasklist::write_back(task, read_from(dialog), core::str_today(std::nullopt, stamp), stamp);
             else if (result == wxID_REMOVE) tasklist::mark_removed(task, stamp);
         }
+        // Saved or removed: a close from here on stores the editor's outcome.
+        if (result != wxID_CANCEL && uuid == unsaved_new_task_) unsaved_new_task_.clear();
     }
 
     if (result != wxID_CANCEL) {

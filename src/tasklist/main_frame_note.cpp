@@ -12,6 +12,7 @@
 #include "core/helpers.h"
 #include "core/task_rules.h"
 #include "tasklist/task_actions.h"
+#include "tasklist/task_editor_rules.h"
 
 namespace {
 
@@ -98,7 +99,11 @@ void D0_MainFrame::OnButtonAddIdea(wxCommandEvent&) {
     index_to_tasknum[row] = static_cast<long>(tasks.size()) - 1;
     currentItem = row;
 
+    unsaved_new_task_ = uuid;
     const int result = open_task_editor ? open_task_editor(row) : OnTaskList_DoubleClick(row);
+    unsaved_new_task_.clear();
+    // The session ended meanwhile: its close has stored the task and the window goes.
+    if (shutdown || closing()) return;
 
     // The editor's opener and the refresh timer may have re-sorted tasks, and a sync replaced it.
     const long i = core::GetTaskNumByUUID(tasks, uuid);
@@ -113,4 +118,12 @@ void D0_MainFrame::OnButtonAddIdea(wxCommandEvent&) {
         }
     }
     SortRefresh();
+}
+
+// What the editor's cancel would have done, for a close that cannot wait for the editor to return.
+void D0_MainFrame::drop_unsaved_new_task() {
+    if (unsaved_new_task_.empty()) return;
+    const long i = core::GetTaskNumByUUID(tasks, unsaved_new_task_);
+    unsaved_new_task_.clear();
+    if (i != -1) tasklist::mark_removed(tasks[static_cast<size_t>(i)], static_cast<int64_t>(now()));
 }

@@ -74,11 +74,17 @@ Value first_item(const Value& t) {
     return items[0];
 }
 
+// A free-text item the user renamed in the working dialog goes into the record before the dialog
+// shows the record again, which rewrites the box from the stored item.
+void take_typed_item(D0_MainFrame& f) {
+    Value item = first_item(f.curr_tomato);
+    if (!item.is_none() && item[1].is_none()) item[0] = Value(ui::utf8(f.dlg->txt_task_name->GetValue()));
+}
+
 // The break has come by the countdown: the working dialog shows the record with the item as the
 // user may have corrected it during the focus, and comes forward over a minimised window.
 void bring_working_dialog_forward(D0_MainFrame& f, bool min2tray) {
-    Value item = first_item(f.curr_tomato);
-    if (!item.is_none() && item[1].is_none()) item[0] = Value(ui::utf8(f.dlg->txt_task_name->GetValue()));
+    take_typed_item(f);
     f.dlg->ModalLessRefresh(f.curr_tomato);
     f.dlg->Show();
     // On GTK a window hidden to the tray may not count as minimised: treat hidden as minimised.
@@ -299,7 +305,10 @@ void D0_MainFrame::OnButtonExtendRest(wxCommandEvent&) {
         case timer::ExtendRest::extend:
             timer::extend(curr_tomato, period_now());
             PanelBtnStart->SetLabel(ui::text("停止"));
-            if (core::truthy(setting("tomato_working_dlg")) && dlg) dlg->ModalLessRefresh(curr_tomato);
+            if (core::truthy(setting("tomato_working_dlg")) && dlg) {
+                take_typed_item(*this);
+                dlg->ModalLessRefresh(curr_tomato);
+            }
             OnTimerCountDown();
             break;
     }

@@ -14,6 +14,8 @@
 #include "loop.h"
 #include "app/splash.h"
 #include "app/toolkit_messages.h"
+#include "core/task_rules.h"
+#include "../core/value_print.h"
 #include "../wx_assert.h"
 #include "frame_fixture.h"
 #include "modal_hand.h"
@@ -229,6 +231,79 @@ TEST_F(SessionEndTest, TheTaskEditorAndItsQuestionAreEnded) {
     ASSERT_EQ(saved.size(), 2u);
     for (const Value& t : saved.items()) EXPECT_NE(core::slot(t, core::C_TASK_NAME), Value("改过的名字"));
     frame_goes();
+}
+
+// The add button puts the new task into the list before its editor opens. Ended before the editor
+// has saved it (the editor still open, or closed without saving and the opener's save failed),
+// it is stored as a cancelled editor leaves it, deleted; once saved in the editor it is kept.
+TEST_F(SessionEndTest, ANewTaskTheEditorHasNotSavedIsStoredAsDeleted) {
+    enum class Editor { left_open, closed, saved };
+    struct Case {
+        const char* name;
+        Editor editor;
+        std::vector<std::string> boxes;
+        const char* status;
+        const char* task_name;
+    };
+    const Case cases[] = {
+        {"the editor open", Editor::left_open, {"任务"}, "删除", "新任务"},
+        {"closed, then the save failed", Editor::closed, {"任务", "保存失败"}, "删除", "新任务"},
+        {"saved, then the save failed", Editor::saved, {"任务", "保存失败"}, "待处理", "写好的新任务"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_files(Value::list());
+        build();
+        frame->SortRefresh();
+        if (c.editor != Editor::left_open) {
+            // A folder in the way of tasks.t makes the opener's save fail; by the end it is gone.
+            fs::remove(dir / "tasks.t");
+            fs::create_directories(dir / "tasks.t" / "in-the-way");
+        }
+        bool worked = false;
+        auto hand = work_boxes([&](const std::string& caption) {
+            if (caption == "保存失败") {
+                if (fs::is_directory(dir / "tasks.t")) {
+                    fs::remove_all(dir / "tasks.t");
+                    core::WriteUserData(dir, tasks, settings);
+                }
+                return 0;
+            }
+            if (caption != "任务" || c.editor == Editor::left_open) return 0;
+            if (worked) return -1;
+            worked = true;
+            auto* editor = dynamic_cast<D1_TaskDialog*>(innermost_modal_dialog());
+            if (c.editor == Editor::saved) {
+                editor->task_txt->ChangeValue(ui::text("写好的新任务"));
+                editor->CallAfter([editor] { editor->OnOK(); });
+            } else {
+                editor->CallAfter([editor] { editor->Close(); });
+            }
+            return -1;
+        });
+        wxCommandEvent press(wxEVT_BUTTON, frame->PanelBtnAddIdea->GetId());
+        frame->OnButtonAddIdea(press);
+        EXPECT_EQ(seen, c.boxes);
+
+        const Value saved = load_tasks();
+        ASSERT_EQ(saved.size(), 3u);
+        Value added;
+        for (const Value& t : saved.items())
+            if (core::GetTaskNumByUUID(tasks, core::slot(t, core::C_UUID).as_str()) == -1) added = t;
+        ASSERT_FALSE(added.is_none());
+        EXPECT_EQ(core::slot(added, core::C_TASK_NAME), Value(c.task_name));
+        EXPECT_EQ(core::slot(added, core::C_TASK_STATUS), Value(c.status));
+        hand.reset();
+        frame_goes();
+
+        seen.clear();
+        last_box = nullptr;
+        signalled = false;
+        ticks_after_signal = 0;
+        gone = false;
+        platform::remove_session_end();  // the next case's signal is a first one again
+        platform::install_session_end();
+    }
 }
 
 TEST_F(SessionEndTest, TheFirstUseQuestionIsEndedAndTheStartEndsWithoutSaving) {

@@ -261,6 +261,44 @@ TEST_F(RecordDialogTest, TheWorkingViewThroughACountdown) {
     EXPECT_EQ(stored_file(), frame->tomatos);
 }
 
+// A free-text item renamed in the working dialog, then five more minutes: the extension shows the
+// record again and must not put the old name back into the box.
+struct ExtendCase {
+    const char* name;
+    double focused_before_typing;  // 1500 reaches the break, whose first tick takes the box once
+};
+void PrintTo(const ExtendCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtendKeepsTheTypedItem : public RecordDialogTest, public testing::WithParamInterface<ExtendCase> {};
+
+TEST_P(ExtendKeepsTheTypedItem, TheRecordInTheFileCarriesIt) {
+    set("tomato_working_dlg", Value(true));
+    open();
+    type_focus("草稿");
+    press_start();
+    D5* w = frame->dlg;
+    ASSERT_NE(w, nullptr);
+    clock += GetParam().focused_before_typing;
+    frame->OnTimerCountDown();
+    w->txt_task_name->SetValue(ui::text("改名的事项"));
+    clock += 60;
+    press_five_more();
+    EXPECT_EQ(value(w->txt_task_name), "改名的事项");
+
+    clock += 1800;
+    frame->OnTimerCountDown();  // the extended focus is over: the break
+    ASSERT_TRUE(resting());
+    clock += 60;
+    wxTEST_DIALOG(press_start(), RecordDialog(wxID_APPLY));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(stored_file().size(), 1u);
+    EXPECT_EQ(stored_file()[0][core::C_T_TASK_UUID], Value::list({Value::list({Value("改名的事项"), Value()})}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, ExtendKeepsTheTypedItem,
+                         testing::Values(ExtendCase{"WhileFocusing", 600}, ExtendCase{"DuringTheBreak", 1500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- From the focus list
 
 TEST_F(RecordDialogTest, SaveFromTheFocusListWritesTheRecordAndRefills) {
