@@ -78,10 +78,10 @@ Handle start(std::string name, std::function<void()> fn) {
 
 Handle start_after(std::chrono::milliseconds delay, std::string name, std::function<void()> fn) {
     return start(std::move(name), [delay, fn = std::move(fn)] {
-        // The end of the session cuts the wait short: the join after the loop must not hold the
-        // exit for it.
-        platform::wait_for_session_end(delay);
-        fn();
+        // The end of the session cuts the wait short, and the work put off is dropped: the join
+        // after the loop must not hold the exit for it, and a check that never asked the service
+        // must not be recorded as a failed one.
+        if (!platform::wait_for_session_end(delay)) fn();
     });
 }
 

@@ -28,9 +28,9 @@ private:
 // stderr (an escaping exception would end the process); the handle reports the end either way.
 Handle start(std::string name, std::function<void()> fn);
 
-// Starts fn on a registered thread after delay, or as soon as the end of the session is asked
-// for. Not cancellable: it runs even when the window has closed meanwhile, and join_all() waits
-// for it.
+// Starts fn on a registered thread after delay; when the end of the session is asked for first,
+// the thread ends at once without running fn. Otherwise it runs even when the window has closed
+// meanwhile, and join_all() waits for it.
 Handle start_after(std::chrono::milliseconds delay, std::string name, std::function<void()> fn);
 
 // Joins every thread started so far, including any started while joining. Called once the event

@@ -23,7 +23,7 @@ TEST(BackgroundThreads, JoinWaitsForADelayedCall) {
 }
 
 // The delayed update check must not hold the exit after a session's end for the rest of its
-// delay: it runs at once, and its request fails as every request does then.
+// delay, nor run then: its request would fail and be recorded as a failed check.
 TEST(BackgroundThreads, TheEndOfTheSessionCutsADelayShort) {
     SignalsTaken signals;
     std::atomic<bool> ran{false};
@@ -31,7 +31,7 @@ TEST(BackgroundThreads, TheEndOfTheSessionCutsADelayShort) {
     const auto start = std::chrono::steady_clock::now();
     kill(getpid(), SIGTERM);
     background::join_all();
-    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ran);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
