@@ -12,6 +12,17 @@ ctest --test-dir build -LE gui --output-on-failure -j "$jobs"
 # One at a time: several read the shared screen or find windows by title.
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build -L gui --output-on-failure -j 1
 
+# The headless suite once more under AddressSanitizer and UBSan, in a tree of its own (no benchmarks).
+# Building runs the test binaries to list their tests: no leak report there. The tests themselves
+# are checked for leaks, apart from what fontconfig keeps until exit (tools/lsan.supp).
+(
+  export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=ON -DORVANTA_BENCH=OFF
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp" \
+    ctest --test-dir build-asan -LE gui --output-on-failure -j "$jobs"
+)
+
 # Fuzz targets need clang's coverage runtime: a second tree from the same sources.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"

@@ -61,7 +61,10 @@ TEST(MainGrid, OnlyTheMinutesBoxKeepsItsNaturalWidth) {
             EXPECT_TRUE(c.flags & wxEXPAND) << static_cast<int>(c.item);
         }
     }
-    const layout::Cell* hbox1 = find(layout::main_grid(false, false), Item::hbox1);
+    // Named: find() points into the grid, which must outlive the checks.
+    const layout::Grid bare = layout::main_grid(false, false);
+    const layout::Cell* hbox1 = find(bare, Item::hbox1);
+    ASSERT_NE(hbox1, nullptr);
     EXPECT_EQ(hbox1->border, 1);
     EXPECT_EQ(hbox1->flags, wxLEFT | wxEXPAND);
 }

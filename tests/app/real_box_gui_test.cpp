@@ -5,7 +5,9 @@
 
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -91,12 +93,17 @@ protected:
     }
 
     // Works every box that opens: `answer` gives the answer for a caption, 0 to end the session
-    // while that box is open, or -1 to leave it open. Every caption seen is kept, in order.
+    // while that box is open, or -1 to leave it open. The caption of each box is kept, in order.
     std::unique_ptr<HandInsideModal> work_boxes(std::function<int(const std::string& caption)> answer) {
         return std::make_unique<HandInsideModal>([this, answer](wxDialog& box) {
             const std::string caption = ui::utf8(box.GetTitle());
-            if (seen.empty() || seen.back() != caption || &box != last_box) seen.push_back(caption);
-            last_box = &box;
+            // Each dialog counts once, however often it is found: once the end of the session has
+            // ended an inner box, the one under it is found again until the end reaches it too.
+            const auto known = [&](const wxWeakRef<wxDialog>& d) { return d.get() == &box; };
+            if (std::none_of(boxes.begin(), boxes.end(), known)) {
+                seen.push_back(caption);
+                boxes.emplace_back(&box);
+            }
             const int a = answer(caption);
             if (a == -1) return;  // left open
             if (a != 0) {
@@ -139,7 +146,7 @@ protected:
     }
 
     std::vector<std::string> seen;
-    const wxDialog* last_box = nullptr;
+    std::vector<wxWeakRef<wxDialog>> boxes;  // one for each caption in `seen`; a gone box's is empty
     bool signalled = false;
     int ticks_after_signal = 0;
     bool gone = false;  // the frame has been deleted

@@ -104,7 +104,10 @@ TEST(PickleRows, ShapesBeyondFlatRowsAreLeftToTheDecoder) {
     auto with = [&](auto change) {
         Value v = base.deep_copy();
         change(v);
-        return pickle::encode(v);
+        std::string bytes = pickle::encode(v);
+        // A row holding the list itself is a cycle, which counted references never free.
+        v.items().clear();
+        return bytes;
     };
     expect_same_outcome(with([](Value& v) { v[3].push_back(Value::list({1, 2})); }), "a list in a row");
     expect_same_outcome(with([](Value& v) { v[5].push_back(Value::tuple({1})); }), "a tuple in a row");
