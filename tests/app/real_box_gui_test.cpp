@@ -304,7 +304,7 @@ TEST_F(SessionEndTest, ANewTaskTheEditorHasNotSavedIsStoredAsDeleted) {
         frame_goes();
 
         seen.clear();
-        last_box = nullptr;
+        boxes.clear();
         signalled = false;
         ticks_after_signal = 0;
         gone = false;
