@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/display.h>
 #include <wx/stattext.h>
-#include <wx/stopwatch.h>
 #include <wx/arrstr.h>
 
 #include <algorithm>
@@ -15,8 +14,8 @@
 #include "app/ui_text.h"
 #include "cloud/report_text.h"
 #include "cloud/sync_exchange.h"
-#include "loop.h"
 #include "modal_hand.h"
+#include "slow_poll.h"
 
 #include "x_windows.h"
 
@@ -49,8 +48,7 @@ Shown show(const std::string& message, const std::string& caption) {
         started = true;
         std::optional<std::array<int, 4>> last;
         int same = 0;
-        wxStopWatch waited;
-        run_loop_until([&] {
+        poll_until([&] {
             const Window w = x.find(caption);
             std::optional<std::array<int, 4>> now;
             if (w != None)
@@ -61,9 +59,9 @@ Shown show(const std::string& message, const std::string& caption) {
                                                  (*g)[3] + int((*extents)[2] + (*extents)[3])};
             same = now && now == last ? same + 1 : 0;
             last = now;
-            return same >= 20 || waited.Time() > 10000;
+            return same >= 4;
         });
-        if (same >= 20) shown.frame = last;
+        if (same >= 4) shown.frame = last;
         shown.client = wxRect(wxPoint(0, 0), box.GetClientSize());
         for (wxWindow* child : box.GetChildren())
             if (auto* label = dynamic_cast<wxStaticText*>(child)) {
