@@ -1,6 +1,7 @@
 #include "app/message_box.h"
 
 #include <wx/display.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -37,16 +38,18 @@ int MessageBox::ShowModal() {
 }
 
 void MessageBox::AddMessageDialogCheckBox(wxSizer* sizer) {
-    wrap_lines_of_message();
+    lay_out_lines();
     wxGenericMessageDialog::AddMessageDialogCheckBox(sizer);
 }
 
-void MessageBox::wrap_lines_of_message() {
+void MessageBox::lay_out_lines() {
     const int half_screen = wxDisplay(GetParent() ? GetParent() : this).GetClientArea().width / 2;
     int width = 0;
+    wxStaticText* last = nullptr;
     for (wxWindow* child : GetChildren()) {
         auto* label = dynamic_cast<wxStaticText*>(child);
         if (!label) continue;
+        last = label;
         // The label's own font and the screen's resolution, as the label will be drawn.
         const TextMeasure measure = [label](std::string_view piece) { return label->GetTextExtent(text(piece)).x; };
         if (width == 0) width = std::min(kLineChars * average_char_width(measure), half_screen);
@@ -54,6 +57,10 @@ void MessageBox::wrap_lines_of_message() {
         const std::string wrapped = wrap_lines(line, width, measure);
         if (wrapped != line) label->SetLabel(wxControl::EscapeMnemonics(text(wrapped)));
     }
+    // Every step report ends with a line break, which the box would show as an empty last line.
+    if (wxSizer* lines = last ? last->GetContainingSizer() : nullptr)
+        while (lines->GetItemCount() > 0 && lines->GetItem(lines->GetItemCount() - 1)->IsSpacer())
+            lines->Remove(static_cast<int>(lines->GetItemCount() - 1));
 }
 
 int message_box(wxWindow* parent, std::string_view message, std::string_view caption, long style) {

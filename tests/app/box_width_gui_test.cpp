@@ -37,6 +37,7 @@ struct Shown {
         int text_width;  // the widest of its lines in its own font
     };
     std::vector<Label> labels;
+    int text_bottom = 0;  // below the last label
 };
 
 Shown show(const std::string& message, const std::string& caption) {
@@ -62,7 +63,6 @@ Shown show(const std::string& message, const std::string& caption) {
             return same >= 4;
         });
         if (same >= 4) shown.frame = last;
-        shown.client = wxRect(wxPoint(0, 0), box.GetClientSize());
         for (wxWindow* child : box.GetChildren())
             if (auto* label = dynamic_cast<wxStaticText*>(child)) {
                 const wxString text = label->GetLabelText();
@@ -70,7 +70,9 @@ Shown show(const std::string& message, const std::string& caption) {
                 for (const wxString& line : wxSplit(text, '\n', 0))
                     widest = std::max(widest, label->GetTextExtent(line).x);
                 shown.labels.push_back({ui::utf8(text), label->GetRect(), widest});
+                shown.text_bottom = std::max(shown.text_bottom, label->GetRect().GetBottom());
             }
+        shown.client = wxRect(wxPoint(0, 0), box.GetClientSize());
         done = true;
         box.EndModal(wxID_OK);
     });
@@ -128,5 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LongAnswer{"chinese", repeated("服务器暂时无法处理您的请求，请稍后再试。", 20)},
                     LongAnswer{"address", "https://portal.example/login?" + repeated("redirect%3Dhttps%253A%252F", 20)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StepReportBox, EndsWithItsLastLine) {
+    // Every line of a report ends with a line break, the last one too.
+    const Shown plain = show("向服务器发起通讯成功\n接收回应数据失败", "同步结果");
+    const Shown report = show("向服务器发起通讯成功\n接收回应数据失败\n", "同步结果");
+    ASSERT_EQ(report.labels.size(), 2u);
+    EXPECT_EQ(report.client.height, plain.client.height) << "an empty line below the text";
+    EXPECT_EQ(report.client.height - report.text_bottom, plain.client.height - plain.text_bottom);
+}
 
 }  // namespace
