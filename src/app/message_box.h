@@ -20,6 +20,16 @@ public:
     // Once the session is ending the box does not open and gives wxID_CANCEL: nobody would answer
     // it, and the session may end at any moment.
     int ShowModal() override;
+
+protected:
+    // The box makes one label of each line of its text and never wraps one: a long line (a
+    // server's answer in a report) made it wider than the screen. Called once the labels exist
+    // and before the box is laid out, it breaks them to a readable width and drops the empty
+    // lines at the end; the message itself, GetMessage(), stays as given.
+    void AddMessageDialogCheckBox(wxSizer* sizer) override;
+
+private:
+    void lay_out_lines();
 };
 
 // Shows the box modally and returns wxID_YES, wxID_NO, wxID_OK or wxID_CANCEL.

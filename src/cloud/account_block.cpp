@@ -1,6 +1,7 @@
 #include "cloud/account_block.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/utils.h>
 #include <wx/checkbox.h>
@@ -105,11 +106,24 @@ void DialogAccountView::set_keep_sync_ticked(bool ticked) {
 }
 
 void DialogAccountView::set_busy(bool busy) {
-    // Shown at once: the toolkit flushes the display, no loop needs to run.
-    if (busy)
-        wxBeginBusyCursor();
-    else
+    if (!busy) {
         wxEndBusyCursor();
+        return;
+    }
+    wxBeginBusyCursor();
+    // The wait that follows holds this thread, and every repaint with it: let the screen catch up
+    // first. Otherwise the box the user has just closed stays on the screen for the whole wait, and
+    // the busy cursor does not show, since the toolkit puts it only on a window that it has seen
+    // the pointer enter. The yield takes neither the user's input nor a timer; the toolkit paints
+    // at its next frame, a few milliseconds on.
+    if (!dialog_) return;
+    dialog_->Update();  // waits for the display, so the events of the close are in
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        for (int i = 0; i < 20; ++i) {
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+            wxMilliSleep(2);
+        }
+    dialog_->Update();
 }
 
 }  // namespace cloud
