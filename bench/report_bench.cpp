@@ -21,6 +21,7 @@
 #include "core/pickle.h"
 #include "cores.h"
 #include "cpython.h"
+#include "flags.h"
 #include "report/report_model.h"
 #include "report/report_writer.h"
 
@@ -100,17 +101,6 @@ double ratio_table(int rounds, bench::PythonServer& py) {
     return others;
 }
 
-int take_flag(int& argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) != 0) continue;
-        const int value = std::atoi(argv[i + 1]);
-        for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
-        argc -= 2;
-        return value;
-    }
-    return fallback;
-}
-
 }  // namespace
 
 BENCHMARK(BM_ReportRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -118,7 +108,7 @@ BENCHMARK(BM_ReportBuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReportExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    const int rounds = take_flag(argc, argv, "--rounds", 7);
+    const int rounds = bench::take_flag(argc, argv, "--rounds", 7);
     g_dir = fs::temp_directory_path() / ("orvanta-report-bench-" + std::to_string(getpid()));
     fs::create_directories(g_dir);
     g_tasks = bench::make_tasks(10000, 2048);

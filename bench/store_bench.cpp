@@ -28,6 +28,7 @@
 #include "core/pickle.h"
 #include "cores.h"
 #include "cpython.h"
+#include "flags.h"
 
 namespace fs = std::filesystem;
 
@@ -129,17 +130,6 @@ bool ratio_table(const std::vector<Row>& rows, int rounds, bench::PythonServer& 
     return true;
 }
 
-int take_flag(int& argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) != 0) continue;
-        const int value = std::atoi(argv[i + 1]);
-        for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
-        argc -= 2;
-        return value;
-    }
-    return fallback;
-}
-
 }  // namespace
 
 BENCHMARK(BM_TasksLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -150,9 +140,9 @@ BENCHMARK(BM_RecordsSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordsDump)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
-    const int tasks_count = take_flag(argc, argv, "--tasks", 10000);
-    const int records_count = take_flag(argc, argv, "--records", 100000);
-    const int rounds = take_flag(argc, argv, "--rounds", 15);
+    const int tasks_count = bench::take_flag(argc, argv, "--tasks", 10000);
+    const int records_count = bench::take_flag(argc, argv, "--records", 100000);
+    const int rounds = bench::take_flag(argc, argv, "--rounds", 15);
     g_dir = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(getpid()));
     fs::create_directories(g_dir / "save");
     g_tasks = bench::make_tasks(tasks_count, 2048);

@@ -106,6 +106,22 @@ int days_in_month(int year, int month) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
+// mktime of a local reading; isdst as mktime takes it (-1: let the zone decide).
+std::optional<std::time_t> make_time(int year, int month, int day, int hour, int minute, int second, int isdst) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = isdst;
+    tm.tm_wday = -1;  // mktime fills it on success; -1 alone is a valid result
+    const std::time_t t = std::mktime(&tm);
+    if (t == std::time_t(-1) && tm.tm_wday == -1) return std::nullopt;
+    return t;
+}
+
 }  // namespace
 
 std::optional<double> local_to_epoch(int year, int month, int day, int hour, int minute, int second) {
@@ -114,18 +130,9 @@ std::optional<double> local_to_epoch(int year, int month, int day, int hour, int
     if (year < 1 || year > 9999 || month < 1 || month > 12) return std::nullopt;
     if (day < 1 || day > days_in_month(year, month)) return std::nullopt;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    tm.tm_wday = -1;  // mktime fills it on success; -1 alone is a valid result
-    std::time_t t = std::mktime(&tm);
-    if (t == std::time_t(-1) && tm.tm_wday == -1) return std::nullopt;
-    return double(t);
+    const std::optional<std::time_t> t = make_time(year, month, day, hour, minute, second, -1);
+    if (!t) return std::nullopt;
+    return double(*t);
 }
 
 std::optional<double> local_to_epoch_near(int year, int month, int day, int hour, int minute, int second,
@@ -141,18 +148,8 @@ std::optional<double> local_to_epoch_near(int year, int month, int day, int hour
     // Standard time and summer time each give their instant for the reading; only those that the
     // clock really shows count (in the gap of spring neither does, and the first answer stands).
     for (int dst : {0, 1}) {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = day;
-        tm.tm_hour = hour;
-        tm.tm_min = minute;
-        tm.tm_sec = second;
-        tm.tm_isdst = dst;
-        tm.tm_wday = -1;
-        const std::time_t t = std::mktime(&tm);
-        if (t == std::time_t(-1) && tm.tm_wday == -1) continue;
-        if (shows_the_reading(t) && std::fabs(double(t) - near) < std::fabs(best - near)) best = double(t);
+        const std::optional<std::time_t> t = make_time(year, month, day, hour, minute, second, dst);
+        if (t && shows_the_reading(*t) && std::fabs(double(*t) - near) < std::fabs(best - near)) best = double(*t);
     }
     return best;
 }
