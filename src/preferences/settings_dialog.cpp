@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/timectrl.h>
 
+#include "app/dialog_place.h"
 #include "app/handler_guard.h"
 #include "app/main_frame.h"
 #include "app/ui_text.h"
@@ -219,14 +220,7 @@ void D2_SettingsDialog::build_form() {
     const wxSize have = GetClientSize();
     const wxSize target(std::max(have.x, need.x), std::max(have.y, need.y));
     SetMinClientSize(need);
-    // Setting the client size is also what keeps the centring below (wxGTK under openbox): with
-    // only the size given to Create the dialog comes up in the screen's corner. wxGTK takes a
-    // client size equal to the current one for none and maps the window collapsed, so the size
-    // passes through another one first.
-    if (target == have) SetClientSize(target + wxSize(0, 1));
-    SetClientSize(target);
-    Layout();
-    CentreOnParent();
+    ui::centre_at_client_size(*this, target);
 }
 
 void D2_SettingsDialog::link_1() {

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
+#include "app/dialog_place.h"
 #include "app/handler_guard.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
@@ -142,16 +143,7 @@ void D5_TomatoEditDialog::build_controls() {
 
     SetSizer(sizer);
     SetAutoLayout(true);
-    // A client size set here has wxGTK show the dialog at once, where it is centred below. Without
-    // one, while the toolkit has no frame size of the window manager's to go by (the main window
-    // not framed yet at the start of a run, or hidden in the tray), it waits for that size and
-    // leaves the place to the manager, which puts the dialog in the screen's corner when the main
-    // window is not on screen. A client size equal to the current one counts for none.
-    const wxSize client = GetClientSize();
-    SetClientSize(client + wxSize(0, 1));
-    SetClientSize(client);
-    Layout();
-    CentreOnParent();
+    ui::centre_at_client_size(*this, GetClientSize());
     for (int col = 0; col < 4; ++col) sizer->AddGrowableCol(col);
     sizer->AddGrowableRow(3);
 }
