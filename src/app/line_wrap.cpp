@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/utf8.h"
+
 namespace ui {
 namespace {
 
@@ -16,28 +18,11 @@ struct Unit {
 std::vector<Unit> decode(std::string_view s) {
     std::vector<Unit> units;
     units.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-        const unsigned char lead = byte(i);
-        size_t n = 1;
-        char32_t code = lead;
-        if (lead >= 0xC2 && lead <= 0xF4) {
-            n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            code = lead & (0x7F >> n);
-            for (size_t k = 1; k < n; ++k) {
-                if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) {
-                    n = 1;
-                    code = 0xFFFD;
-                    break;
-                }
-                code = (code << 6) | (byte(i + k) & 0x3F);
-            }
-        } else if (lead >= 0x80) {
-            code = 0xFFFD;
-        }
-        units.push_back({i, code});
-        i += n;
+    for (size_t i = 0; i < s.size();) {
+        char32_t code = 0;
+        const size_t n = core::decode_utf8(s, i, code);
+        units.push_back({i, n ? code : U'\uFFFD'});
+        i += n ? n : 1;
     }
     return units;
 }

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/utf8.h"
+
 namespace core::json {
 
 namespace {
@@ -445,28 +447,6 @@ void put_u16(std::string& out, unsigned unit) {
     out.append(buf, 6);
 }
 
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 for a byte that starts no valid
-// sequence. Encoded surrogates count as invalid: a lone \udXXX escape would make a file that no
-// strict reader (ours included) takes back.
-size_t decode_utf8(std::string_view s, size_t i, unsigned& cp) {
-    auto cont = [&](size_t k) { return i + k < s.size() && (uint8_t(s[i + k]) & 0xC0) == 0x80; };
-    uint8_t b = uint8_t(s[i]);
-    if (b >= 0xC2 && b <= 0xDF && cont(1)) {
-        cp = (b & 0x1Fu) << 6 | (uint8_t(s[i + 1]) & 0x3Fu);
-        return 2;
-    }
-    if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
-        cp = (b & 0x0Fu) << 12 | (uint8_t(s[i + 1]) & 0x3Fu) << 6 | (uint8_t(s[i + 2]) & 0x3Fu);
-        return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
-    }
-    if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-        cp = (b & 0x07u) << 18 | (uint8_t(s[i + 1]) & 0x3Fu) << 12 | (uint8_t(s[i + 2]) & 0x3Fu) << 6 |
-             (uint8_t(s[i + 3]) & 0x3Fu);
-        return cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
-    }
-    return 0;
-}
-
 void put_string(std::string& out, std::string_view s) {
     out.push_back('"');
     size_t i = 0, n = s.size();
@@ -495,8 +475,8 @@ void put_string(std::string& out, std::string_view s) {
             ++i;
             continue;
         }
-        unsigned cp;
-        size_t len = decode_utf8(s, i, cp);
+        char32_t cp;
+        const size_t len = decode_utf8(s, i, cp);
         if (len == 0) {
             // Not UTF-8: the replacement character keeps the output valid.
             put_u16(out, 0xFFFD);
