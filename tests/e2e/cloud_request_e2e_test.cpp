@@ -12,16 +12,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../cloud/fake_service.h"
-#include "../scratch_dir.h"
+#include "program_folder.h"
 #include "core/files.h"
 #include "core/pickle.h"
 #include "core/value.h"
@@ -33,13 +31,6 @@ using core::Value;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 ino_t inode_of(const fs::path& p) {
     struct stat st {};
@@ -67,22 +58,9 @@ struct Case {
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 };
 
-class CloudRequestEnd : public testing::TestWithParam<Case> {
+class CloudRequestEnd : public ProgramFolder, public testing::WithParamInterface<Case> {
 protected:
-    void SetUp() override {
-        fs::create_directories(dir / "home");
-        fs::copy_file(ORVANTA_DRIVEN_EXE, dir / "orvanta");
-        fs::create_directories(dir / "resource");
-        for (const auto& e : fs::directory_iterator(ORVANTA_RESOURCE_DIR))
-            if (e.is_regular_file()) fs::copy_file(e.path(), dir / "resource" / e.path().filename());
-    }
-
-    void TearDown() override {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    CloudRequestEnd() : ProgramFolder("orvanta-e2e-cloud", ORVANTA_DRIVEN_EXE) {}
 
     void start(const Case& c) {
         std::map<std::string, std::string> env;
@@ -118,26 +96,7 @@ protected:
         if (rc != 0) pid = -1;
     }
 
-    // The exit status once the program has ended within `limit`; -1 when it still runs.
-    int wait_for_exit(std::chrono::seconds limit) {
-        const auto deadline = Clock::now() + limit;
-        while (pid > 0 && Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    std::string log() const { return read_bytes(dir / "run.log"); }
-
     fake::Service service;
-    ScratchDir scratch{"orvanta-e2e-cloud"};
-    fs::path dir = scratch.path();
-    pid_t pid = -1;
 };
 
 TEST_P(CloudRequestEnd, SigtermEndsTheWaitAndTheCloseSavesAtOnce) {

@@ -10,10 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,19 +23,12 @@
 #include "core/value.h"
 #include "platform/data_protection.h"
 
-#include "../scratch_dir.h"
+#include "program_folder.h"
 
 namespace fs = std::filesystem;
 using core::Value;
 
 namespace {
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string command_output(const std::string& cmd) {
     std::string out;
@@ -55,24 +46,15 @@ bool is_uuid4(const Value& v) {
     return v.is_str() && std::regex_match(v.as_str(), form);
 }
 
-class EndSessionTest : public testing::Test {
+class EndSessionTest : public ProgramFolder {
 protected:
+    EndSessionTest() : ProgramFolder("orvanta-e2e", ORVANTA_EXE) {}
+
     void SetUp() override {
-        fs::create_directories(dir / "home");
-        fs::copy_file(ORVANTA_EXE, dir / "orvanta");
-        fs::create_directories(dir / "resource");
-        for (const auto& e : fs::directory_iterator(ORVANTA_RESOURCE_DIR))
-            if (e.is_regular_file()) fs::copy_file(e.path(), dir / "resource" / e.path().filename());
+        ProgramFolder::SetUp();
         // The protection key of the program's user lives below this HOME; reading back uses it.
         setenv("HOME", (dir / "home").c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
-    }
-
-    void TearDown() override {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
     }
 
     void start() {
@@ -110,23 +92,8 @@ protected:
     int terminate_and_wait() {
         if (pid <= 0) return -1;  // kill(-1, …) would reach every process we may signal
         kill(pid, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return -1;
+        return wait_for_exit(std::chrono::seconds(60));
     }
-
-    std::string log() const { return read_bytes(dir / "run.log"); }
-
-    ScratchDir scratch{"orvanta-e2e"};
-    fs::path dir = scratch.path();
-    pid_t pid = -1;
 };
 
 TEST_F(EndSessionTest, SigtermSavesTheFilesInTheFormTheLoadGives) {
